@@ -1,0 +1,278 @@
+#include "d3d9_device.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "d3d9_fvf.h"
+#include "win32_platform.h"
+
+namespace d3d9 {
+
+namespace {
+
+const D3DMATRIX identity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+
+// Render-state values are DWORDs; anything the device does not use is kept
+// and handed back, but only these few states are known at all.
+bool isKnownRenderState(D3DRENDERSTATETYPE state) {
+    switch (state) {
+        case D3DRS_ZENABLE:
+        case D3DRS_ZWRITEENABLE:
+        case D3DRS_LASTPIXEL:
+        case D3DRS_ZFUNC:
+        case D3DRS_ALPHABLENDENABLE:
+        case D3DRS_LIGHTING:
+        case D3DRS_AMBIENT: return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+HRESULT Device::create(IDirect3D9* parent, HWND window, const D3DPRESENT_PARAMETERS& parameters,
+                       IDirect3DDevice9** device) {
+    *device = nullptr;
+    if (!win32::isLiveWindow(window) || !parameters.Windowed) return D3DERR_INVALIDCALL;
+    if (parameters.BackBufferFormat != D3DFMT_UNKNOWN &&
+        parameters.BackBufferFormat != D3DFMT_X8R8G8B8 &&
+        parameters.BackBufferFormat != D3DFMT_A8R8G8B8)
+        return D3DERR_NOTAVAILABLE;
+    if (parameters.BackBufferCount > 1 || parameters.MultiSampleType != D3DMULTISAMPLE_NONE)
+        return D3DERR_NOTAVAILABLE;
+    if (parameters.EnableAutoDepthStencil && parameters.AutoDepthStencilFormat != D3DFMT_D16)
+        return D3DERR_NOTAVAILABLE;
+    const UINT interval = parameters.PresentationInterval;
+    if (interval != D3DPRESENT_INTERVAL_DEFAULT && interval != D3DPRESENT_INTERVAL_ONE &&
+        interval != D3DPRESENT_INTERVAL_IMMEDIATE)
+        return D3DERR_INVALIDCALL;
+
+    // A zero back-buffer size takes the client area's size at this moment,
+    // and keeps it: the back buffer is never resized.
+    const win32::ClientSize client = win32::clientSize(window);
+    const UINT width = parameters.BackBufferWidth ? parameters.BackBufferWidth
+                                                  : UINT(std::max(client.width, 1));
+    const UINT height = parameters.BackBufferHeight ? parameters.BackBufferHeight
+                                                    : UINT(std::max(client.height, 1));
+    if (width > 16384 || height > 16384) return D3DERR_INVALIDCALL;
+    try {
+        RenderTarget backBuffer(int(width), int(height), parameters.EnableAutoDepthStencil);
+        *device = new Device(parent, window, std::move(backBuffer),
+                             interval != D3DPRESENT_INTERVAL_IMMEDIATE);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: no memory for a %ux%u back buffer\n", win32::programName(), width,
+                     height);
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    return D3D_OK;
+}
+
+Device::Device(IDirect3D9* parent, HWND window, RenderTarget backBuffer, bool paced)
+    : m_parent(parent),
+      m_window(window),
+      m_backBuffer(std::move(backBuffer)),
+      m_paced(paced),
+      m_world(identity),
+      m_view(identity),
+      m_projection(identity) {
+    m_parent->AddRef();
+    // The platform's defaults; an automatic depth buffer turns depth testing on.
+    m_renderStates[D3DRS_ZENABLE] = m_backBuffer.depth.empty() ? D3DZB_FALSE : D3DZB_TRUE;
+    m_renderStates[D3DRS_ZWRITEENABLE] = TRUE;
+    m_renderStates[D3DRS_LASTPIXEL] = TRUE;
+    m_renderStates[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    m_renderStates[D3DRS_ALPHABLENDENABLE] = FALSE;
+    m_renderStates[D3DRS_LIGHTING] = TRUE;
+    m_renderStates[D3DRS_AMBIENT] = 0;
+}
+
+Device::~Device() {
+    if (m_stream) m_stream->Release();
+    m_parent->Release();
+}
+
+HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                        const RGNDATA* pDirtyRegion) {
+    // With the discard swap effect the whole back buffer goes over the whole client area.
+    if (pSourceRect || pDestRect || pDirtyRegion) return D3DERR_INVALIDCALL;
+    HWND window = hDestWindowOverride ? hDestWindowOverride : m_window;
+    const win32::PixelSpan client = win32::lockClientPixels(window);
+    if (client.pixels) {
+        m_stretcher.stretch(m_backBuffer.color.data(), m_backBuffer.width, m_backBuffer.height,
+                            client);
+        win32::presentClientPixels(window);
+    }
+    // Minimised or not, the wait keeps a drawing loop from spinning.
+    if (m_paced) m_pacer.waitForRetrace(win32::refreshRateHz(window));
+    return D3D_OK;
+}
+
+HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                                   IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) {
+    if (pSharedHandle) return D3DERR_INVALIDCALL;
+    return VertexBuffer::create(Length, Usage, FVF, Pool, ppVertexBuffer);
+}
+
+HRESULT Device::BeginScene() {
+    if (m_inScene) return D3DERR_INVALIDCALL;
+    m_inScene = true;
+    return D3D_OK;
+}
+
+HRESULT Device::EndScene() {
+    if (!m_inScene) return D3DERR_INVALIDCALL;
+    m_inScene = false;
+    return D3D_OK;
+}
+
+HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                      DWORD /*Stencil*/) {
+    constexpr DWORD known = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+    if (Flags == 0 || (Flags & ~known) || (Count > 0) != (pRects != nullptr)) return D3DERR_INVALIDCALL;
+    // A 16-bit depth buffer has no stencil, and a missing one cannot be cleared.
+    if ((Flags & D3DCLEAR_STENCIL) || ((Flags & D3DCLEAR_ZBUFFER) && m_backBuffer.depth.empty()))
+        return D3DERR_INVALIDCALL;
+    if ((Flags & D3DCLEAR_ZBUFFER) && !(Z >= 0.0f && Z <= 1.0f)) return D3DERR_INVALIDCALL;
+
+    const std::uint32_t color = Color & 0x00FFFFFF;
+    const std::uint16_t depth = quantizeDepth16(Z);
+    if (Count == 0) {
+        clearRect(Flags, 0, 0, m_backBuffer.width, m_backBuffer.height, color, depth);
+        return D3D_OK;
+    }
+    for (DWORD i = 0; i < Count; ++i)
+        clearRect(Flags, pRects[i].x1, pRects[i].y1, pRects[i].x2, pRects[i].y2, color, depth);
+    return D3D_OK;
+}
+
+void Device::clearRect(DWORD flags, LONG x1, LONG y1, LONG x2, LONG y2, std::uint32_t color,
+                       std::uint16_t depth) {
+    const LONG left = std::max<LONG>(x1, 0), right = std::min<LONG>(x2, m_backBuffer.width);
+    const LONG top = std::max<LONG>(y1, 0), bottom = std::min<LONG>(y2, m_backBuffer.height);
+    if (left >= right || top >= bottom) return;
+    const std::size_t width = std::size_t(m_backBuffer.width), span = std::size_t(right - left);
+    // Whole rows are one run of memory, filled in one go.
+    const bool wholeRows = left == 0 && span == width;
+    const std::size_t rows = wholeRows ? 1 : std::size_t(bottom - top);
+    const std::size_t run = wholeRows ? span * std::size_t(bottom - top) : span;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::size_t at = (std::size_t(top) + row) * width + std::size_t(left);
+        if (flags & D3DCLEAR_TARGET) std::fill_n(m_backBuffer.color.data() + at, run, color);
+        if (flags & D3DCLEAR_ZBUFFER) std::fill_n(m_backBuffer.depth.data() + at, run, depth);
+    }
+}
+
+D3DMATRIX* Device::transform(D3DTRANSFORMSTATETYPE state) {
+    switch (state) {
+        case D3DTS_VIEW: return &m_view;
+        case D3DTS_PROJECTION: return &m_projection;
+        default: return state == D3DTS_WORLD ? &m_world : nullptr;
+    }
+}
+
+HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) {
+    D3DMATRIX* slot = transform(State);
+    if (!slot || !pMatrix) return D3DERR_INVALIDCALL;
+    *slot = *pMatrix;  // a copy: the caller's matrix may be a temporary
+    return D3D_OK;
+}
+
+HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) {
+    D3DMATRIX* slot = transform(State);
+    if (!slot || !pMatrix) return D3DERR_INVALIDCALL;
+    *pMatrix = *slot;
+    return D3D_OK;
+}
+
+HRESULT Device::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
+    if (!isKnownRenderState(State)) return D3DERR_INVALIDCALL;
+    m_renderStates[State] = Value;
+    return D3D_OK;
+}
+
+HRESULT Device::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
+    if (!isKnownRenderState(State) || !pValue) return D3DERR_INVALIDCALL;
+    *pValue = m_renderStates[State];
+    return D3D_OK;
+}
+
+HRESULT Device::SetFVF(DWORD FVF) {
+    if (!isSupportedFvf(FVF)) return D3DERR_INVALIDCALL;
+    m_fvf = FVF;
+    return D3D_OK;
+}
+
+HRESULT Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData,
+                                UINT OffsetInBytes, UINT Stride) {
+    if (StreamNumber != 0) return D3DERR_INVALIDCALL;
+    // Every vertex buffer here is one of ours: the device makes no others.
+    auto* buffer = static_cast<VertexBuffer*>(pStreamData);
+    if (buffer) buffer->AddRef();
+    if (m_stream) m_stream->Release();
+    m_stream = buffer;
+    m_streamOffset = OffsetInBytes;
+    m_streamStride = Stride;
+    return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
+                              UINT PrimitiveCount) {
+    std::uint64_t vertexCount;
+    switch (PrimitiveType) {
+        case D3DPT_LINELIST: vertexCount = 2 * std::uint64_t(PrimitiveCount); break;
+        case D3DPT_LINESTRIP: vertexCount = std::uint64_t(PrimitiveCount) + 1; break;
+        default: return D3DERR_INVALIDCALL;  // this device draws lines only
+    }
+    if (!m_inScene || PrimitiveCount == 0 || !isSupportedFvf(m_fvf) || !m_stream ||
+        m_stream->isLocked())
+        return D3DERR_INVALIDCALL;
+    const UINT size = vertexSize(m_fvf);
+    if (m_streamStride < size) return D3DERR_INVALIDCALL;
+    // Every vertex read must lie wholly inside the buffer.
+    const std::uint64_t lastVertexEnd =
+        m_streamOffset + (StartVertex + vertexCount - 1) * m_streamStride + size;
+    if (lastVertexEnd > m_stream->size()) return D3DERR_INVALIDCALL;
+
+    // No lights are ever set and the default material is black, so lit
+    // vertices come out black; unlit ones keep their colour. Alpha blending is
+    // off, so the alpha byte never shows.
+    const bool lit = m_renderStates[D3DRS_LIGHTING] != FALSE;
+    const bool hasDiffuse = (m_fvf & D3DFVF_DIFFUSE) != 0;
+    const D3DMATRIX toClip = multiply(multiply(m_world, m_view), m_projection);
+    m_transformed.resize(std::size_t(vertexCount));
+    const std::byte* vertex =
+        m_stream->data() + m_streamOffset + std::uint64_t(StartVertex) * m_streamStride;
+    for (ClipVertex& out : m_transformed) {
+        float position[3];
+        std::memcpy(position, vertex, sizeof(position));
+        DWORD diffuse = 0xFFFFFFFF;
+        if (hasDiffuse) std::memcpy(&diffuse, vertex + 12, sizeof(diffuse));
+        out = transformVertex(toClip, position[0], position[1], position[2],
+                              lit ? 0 : diffuse & 0x00FFFFFF);
+        vertex += m_streamStride;
+    }
+
+    const DepthState depth{m_renderStates[D3DRS_ZENABLE] != D3DZB_FALSE,
+                           m_renderStates[D3DRS_ZWRITEENABLE] != FALSE,
+                           D3DCMPFUNC(m_renderStates[D3DRS_ZFUNC])};
+    const bool lastPixel = m_renderStates[D3DRS_LASTPIXEL] != FALSE;
+    if (PrimitiveType == D3DPT_LINELIST) {
+        for (std::size_t i = 0; i + 1 < m_transformed.size(); i += 2)
+            drawLine(m_transformed[i], m_transformed[i + 1], lastPixel, depth);
+    } else {
+        // A strip is a run of separate lines; the joints are drawn twice, to the same effect.
+        for (std::size_t i = 0; i + 1 < m_transformed.size(); ++i)
+            drawLine(m_transformed[i], m_transformed[i + 1], lastPixel, depth);
+    }
+    return D3D_OK;
+}
+
+void Device::drawLine(const ClipVertex& from, const ClipVertex& to, bool lastPixel,
+                      const DepthState& depth) {
+    ScreenLine line;
+    if (!clipToScreen(from, to, m_backBuffer.width, m_backBuffer.height, line)) return;
+    rasterizeLine(m_backBuffer, depth, line.from, line.to, lastPixel && line.endKept);
+}
+
+}  // namespace d3d9

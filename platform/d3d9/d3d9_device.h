@@ -1,0 +1,73 @@
+// The software device: draws into a back buffer in memory and presents it
+// onto its window's client area.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "d3d9_frame_pacer.h"
+#include "d3d9_ref_counted.h"
+#include "d3d9_render_target.h"
+#include "d3d9_stretch.h"
+#include "d3d9_vertex_buffer.h"
+#include "d3d9_vertex_pipeline.h"
+
+namespace d3d9 {
+
+class Device final : public RefCounted<IDirect3DDevice9> {
+public:
+    // D3D_OK and a device, or the failure to hand back from CreateDevice.
+    static HRESULT create(IDirect3D9* parent, HWND window, const D3DPRESENT_PARAMETERS& parameters,
+                          IDirect3DDevice9** device);
+
+    HRESULT STDMETHODCALLTYPE Present(const RECT* pSourceRect, const RECT* pDestRect,
+                                      HWND hDestWindowOverride,
+                                      const RGNDATA* pDirtyRegion) override;
+    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                                                 IDirect3DVertexBuffer9** ppVertexBuffer,
+                                                 HANDLE* pSharedHandle) override;
+    HRESULT STDMETHODCALLTYPE BeginScene() override;
+    HRESULT STDMETHODCALLTYPE EndScene() override;
+    HRESULT STDMETHODCALLTYPE Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags,
+                                    D3DCOLOR Color, float Z, DWORD Stencil) override;
+    HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE State,
+                                           const D3DMATRIX* pMatrix) override;
+    HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override;
+    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override;
+    HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override;
+    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
+                                            UINT PrimitiveCount) override;
+    HRESULT STDMETHODCALLTYPE SetFVF(DWORD FVF) override;
+    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData,
+                                              UINT OffsetInBytes, UINT Stride) override;
+
+    const RenderTarget& backBuffer() const { return m_backBuffer; }
+
+private:
+    Device(IDirect3D9* parent, HWND window, RenderTarget backBuffer, bool paced);
+    ~Device() override;
+
+    D3DMATRIX* transform(D3DTRANSFORMSTATETYPE state);
+    void clearRect(DWORD flags, LONG x1, LONG y1, LONG x2, LONG y2, std::uint32_t color,
+                   std::uint16_t depth);
+    void drawLine(const ClipVertex& from, const ClipVertex& to, bool lastPixel,
+                  const DepthState& depth);
+
+    IDirect3D9* m_parent;
+    HWND m_window;
+    RenderTarget m_backBuffer;
+    bool m_paced;
+    FramePacer m_pacer;
+    Stretcher m_stretcher;
+
+    D3DMATRIX m_world, m_view, m_projection;
+    std::array<DWORD, 256> m_renderStates{};
+    DWORD m_fvf = 0;
+    VertexBuffer* m_stream = nullptr;  // holds a reference while bound
+    UINT m_streamOffset = 0;
+    UINT m_streamStride = 0;
+    bool m_inScene = false;
+    std::vector<ClipVertex> m_transformed;  // reused by every draw
+};
+
+}  // namespace d3d9

@@ -1,0 +1,21 @@
+#include "d3d9_frame_pacer.h"
+
+#include <thread>
+
+namespace d3d9 {
+
+void FramePacer::waitForRetrace(int hz) {
+    if (hz <= 0) return;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / hz;
+    const Clock::time_point now = Clock::now();
+    if (!m_started) {
+        m_started = true;
+        m_origin = m_lastRetrace = now;
+    }
+    Clock::time_point next = m_origin + ((now - m_origin) / period + 1) * period;
+    if (next <= m_lastRetrace) next = m_lastRetrace + period;
+    m_lastRetrace = next;
+    std::this_thread::sleep_until(next);
+}
+
+}  // namespace d3d9

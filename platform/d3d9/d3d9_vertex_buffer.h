@@ -1,0 +1,37 @@
+// A vertex buffer in ordinary memory; every pool behaves as the managed one.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "d3d9_ref_counted.h"
+
+namespace d3d9 {
+
+class VertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
+public:
+    // Lengths above this are refused as absurd rather than attempted.
+    static constexpr UINT maxLength = 256u << 20;
+
+    // D3D_OK and a buffer, or the failure to hand back from CreateVertexBuffer.
+    static HRESULT create(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                          IDirect3DVertexBuffer9** buffer);
+
+    HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData,
+                                   DWORD Flags) override;
+    HRESULT STDMETHODCALLTYPE Unlock() override;
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
+
+    const std::byte* data() const { return m_data.get(); }
+    UINT size() const { return m_desc.Size; }
+    bool isLocked() const { return m_locked; }
+
+private:
+    VertexBuffer(std::unique_ptr<std::byte[]> data, const D3DVERTEXBUFFER_DESC& desc);
+
+    std::unique_ptr<std::byte[]> m_data;
+    D3DVERTEXBUFFER_DESC m_desc;
+    bool m_locked = false;
+};
+
+}  // namespace d3d9

@@ -1,0 +1,95 @@
+#include "null_backend.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace win32 {
+
+bool NullWindowBackend::createWindow(HWND window, const std::string& utf8Title, POINT position,
+                                     ClientSize size, bool, std::string& error) {
+    if (!m_failure.empty()) {
+        error = std::exchange(m_failure, {});
+        return false;
+    }
+    Window& record = m_windows[window];
+    record.title = utf8Title;
+    record.position = position;
+    setSize(record, size);
+    return true;
+}
+
+void NullWindowBackend::destroyWindow(HWND window) {
+    m_windows.erase(window);
+    std::erase_if(m_pending, [window](const WindowEvent& event) { return event.window == window; });
+}
+
+void NullWindowBackend::showWindow(HWND window, ShowState state, std::uint32_t background) {
+    auto found = m_windows.find(window);
+    if (found == m_windows.end()) return;
+    Window& record = found->second;
+    if (record.shown == ShowState::Hidden && state != ShowState::Hidden && record.presents == 0)
+        std::fill(record.pixels.begin(), record.pixels.end(), background);
+    record.shown = state;
+    record.background = background;
+}
+
+ClientSize NullWindowBackend::clientSize(HWND window) {
+    const Window* record = this->window(window);
+    return record ? record->size : ClientSize{};
+}
+
+void NullWindowBackend::pollEvents(std::vector<WindowEvent>& events) {
+    events.insert(events.end(), m_pending.begin(), m_pending.end());
+    m_pending.clear();
+}
+
+PixelSpan NullWindowBackend::lockClientPixels(HWND window) {
+    auto found = m_windows.find(window);
+    if (found == m_windows.end()) return {};
+    Window& record = found->second;
+    return {record.pixels.data(), record.size.width, record.size.height, record.size.width};
+}
+
+void NullWindowBackend::presentClientPixels(HWND window) {
+    auto found = m_windows.find(window);
+    if (found == m_windows.end()) return;
+    const int presents = ++found->second.presents;
+    if (onPresent) onPresent(window, presents);
+}
+
+void NullWindowBackend::resize(HWND window, ClientSize size) {
+    auto found = m_windows.find(window);
+    if (found == m_windows.end()) return;
+    setSize(found->second, size);
+    m_pending.push_back({WindowEvent::Kind::Resized, window, size});
+}
+
+void NullWindowBackend::minimize(HWND window) {
+    auto found = m_windows.find(window);
+    if (found == m_windows.end()) return;
+    found->second.shown = ShowState::Minimized;
+    m_pending.push_back({WindowEvent::Kind::Minimized, window, {}});
+}
+
+void NullWindowBackend::restore(HWND window) {
+    auto found = m_windows.find(window);
+    if (found == m_windows.end()) return;
+    found->second.shown = ShowState::Normal;
+    m_pending.push_back({WindowEvent::Kind::Restored, window, {}});
+}
+
+void NullWindowBackend::requestClose(HWND window) {
+    if (m_windows.count(window)) m_pending.push_back({WindowEvent::Kind::CloseRequested, window, {}});
+}
+
+const NullWindowBackend::Window* NullWindowBackend::window(HWND window) const {
+    auto found = m_windows.find(window);
+    return found == m_windows.end() ? nullptr : &found->second;
+}
+
+void NullWindowBackend::setSize(Window& record, ClientSize size) {
+    record.size = size;
+    record.pixels.assign(std::size_t(size.width) * std::size_t(size.height), record.background);
+}
+
+}  // namespace win32

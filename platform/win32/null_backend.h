@@ -1,0 +1,62 @@
+// A window backend without a display: windows are records in memory, presents
+// land in a pixel array, and tests play the desktop's part (resize, minimise,
+// restore, close) through its methods.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "window_backend.h"
+
+namespace win32 {
+
+class NullWindowBackend final : public WindowBackend {
+public:
+    struct Window {
+        std::string title;
+        POINT position{};
+        ClientSize size;
+        ShowState shown = ShowState::Hidden;
+        std::uint32_t background = 0;
+        std::vector<std::uint32_t> pixels;  // the client area, row by row
+        int presents = 0;
+    };
+
+    bool createWindow(HWND window, const std::string& utf8Title, POINT position,
+                      ClientSize size, bool resizable, std::string& error) override;
+    void destroyWindow(HWND window) override;
+    void showWindow(HWND window, ShowState state, std::uint32_t background) override;
+    ClientSize clientSize(HWND window) override;
+    void pollEvents(std::vector<WindowEvent>& events) override;
+    PixelSpan lockClientPixels(HWND window) override;
+    void presentClientPixels(HWND window) override;
+    int refreshRateHz(HWND) override { return m_refreshRateHz; }
+
+    // The desktop's side: each change is reported at the program's next look.
+    void resize(HWND window, ClientSize size);
+    void minimize(HWND window);
+    void restore(HWND window);
+    void requestClose(HWND window);
+
+    // Null when the window does not exist (any more).
+    const Window* window(HWND window) const;
+    // The next window creation fails with this reason.
+    void failNextCreate(std::string reason) { m_failure = std::move(reason); }
+    // Unpaced by default; a rate makes presents wait as on a display.
+    void setRefreshRateHz(int hz) { m_refreshRateHz = hz; }
+    // Called after every present, so a test can script the desktop.
+    std::function<void(HWND window, int presents)> onPresent;
+
+private:
+    void setSize(Window& record, ClientSize size);
+
+    std::map<HWND, Window> m_windows;
+    std::vector<WindowEvent> m_pending;
+    std::string m_failure;
+    int m_refreshRateHz = 0;
+};
+
+}  // namespace win32

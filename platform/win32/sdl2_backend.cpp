@@ -1,0 +1,172 @@
+#include "sdl2_backend.h"
+
+#include <SDL.h>
+
+namespace win32 {
+
+Sdl2WindowBackend::~Sdl2WindowBackend() {
+    for (auto& [window, record] : m_windows) {
+        if (record.staging) SDL_FreeSurface(record.staging);
+        SDL_DestroyWindow(record.sdl);
+    }
+    if (m_open) SDL_Quit();
+}
+
+bool Sdl2WindowBackend::open(std::string& error) {
+    // NOTE: SDL's window surface is otherwise an OpenGL texture, which on a
+    // machine without a GPU is software GL at several times the CPU cost of
+    // presenting through X shared memory.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The Win32 stand-in turns SIGINT and SIGTERM into close requests itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+Sdl2WindowBackend::Window* Sdl2WindowBackend::find(HWND window) {
+    auto found = m_windows.find(window);
+    return found == m_windows.end() ? nullptr : &found->second;
+}
+
+HWND Sdl2WindowBackend::findById(unsigned id) const {
+    for (const auto& [window, record] : m_windows)
+        if (SDL_GetWindowID(record.sdl) == id) return window;
+    return nullptr;
+}
+
+bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, POINT position,
+                                     ClientSize size, bool resizable, std::string& error) {
+    const Uint32 flags = SDL_WINDOW_HIDDEN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
+    SDL_Window* sdl = SDL_CreateWindow(utf8Title.c_str(), position.x, position.y, size.width,
+                                       size.height, flags);
+    if (!sdl) {
+        error = SDL_GetError();
+        return false;
+    }
+    m_windows[window].sdl = sdl;
+    return true;
+}
+
+void Sdl2WindowBackend::destroyWindow(HWND window) {
+    Window* record = find(window);
+    if (!record) return;
+    if (record->staging) SDL_FreeSurface(record->staging);
+    SDL_DestroyWindow(record->sdl);
+    m_windows.erase(window);
+}
+
+void Sdl2WindowBackend::showWindow(HWND window, ShowState state, std::uint32_t background) {
+    Window* record = find(window);
+    if (!record) return;
+    switch (state) {
+        case ShowState::Hidden: SDL_HideWindow(record->sdl); return;
+        case ShowState::Normal:
+            SDL_ShowWindow(record->sdl);
+            SDL_RestoreWindow(record->sdl);
+            break;
+        case ShowState::Minimized:
+            SDL_ShowWindow(record->sdl);
+            SDL_MinimizeWindow(record->sdl);
+            break;
+        case ShowState::Maximized:
+            SDL_ShowWindow(record->sdl);
+            SDL_MaximizeWindow(record->sdl);
+            break;
+    }
+    // The class background shows until the program first presents.
+    if (!record->presented) {
+        if (SDL_Surface* surface = SDL_GetWindowSurface(record->sdl)) {
+            SDL_FillRect(surface, nullptr,
+                         SDL_MapRGB(surface->format, Uint8(background >> 16),
+                                    Uint8(background >> 8), Uint8(background)));
+            SDL_UpdateWindowSurface(record->sdl);
+        }
+    }
+}
+
+ClientSize Sdl2WindowBackend::clientSize(HWND window) {
+    Window* record = find(window);
+    if (!record) return {};
+    ClientSize size;
+    SDL_GetWindowSize(record->sdl, &size.width, &size.height);
+    return size;
+}
+
+void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            for (const auto& [window, record] : m_windows)
+                events.push_back({WindowEvent::Kind::CloseRequested, window, {}});
+            continue;
+        }
+        if (event.type != SDL_WINDOWEVENT) continue;
+        HWND window = findById(event.window.windowID);
+        if (!window) continue;
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                events.push_back({WindowEvent::Kind::Resized, window,
+                                  {event.window.data1, event.window.data2}});
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                events.push_back({WindowEvent::Kind::Minimized, window, {}});
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                events.push_back({WindowEvent::Kind::Restored, window, {}});
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                events.push_back({WindowEvent::Kind::CloseRequested, window, {}});
+                break;
+            default: break;
+        }
+    }
+}
+
+PixelSpan Sdl2WindowBackend::lockClientPixels(HWND window) {
+    Window* record = find(window);
+    if (!record) return {};
+    // Fetched anew each time: SDL replaces the surface when the window's size changes.
+    SDL_Surface* surface = SDL_GetWindowSurface(record->sdl);
+    if (!surface || surface->w <= 0 || surface->h <= 0) return {};
+    const Uint32 format = surface->format->format;
+    SDL_Surface* target = surface;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+        if (!record->staging || record->staging->w != surface->w || record->staging->h != surface->h) {
+            if (record->staging) SDL_FreeSurface(record->staging);
+            record->staging = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                             SDL_PIXELFORMAT_RGB888);
+            if (!record->staging) return {};
+        }
+        target = record->staging;
+    }
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return {};
+    record->locked = target;
+    return {static_cast<std::uint32_t*>(target->pixels), target->w, target->h, target->pitch / 4};
+}
+
+void Sdl2WindowBackend::presentClientPixels(HWND window) {
+    Window* record = find(window);
+    if (!record || !record->locked) return;
+    if (SDL_MUSTLOCK(record->locked)) SDL_UnlockSurface(record->locked);
+    if (record->locked == record->staging)
+        SDL_BlitSurface(record->staging, nullptr, SDL_GetWindowSurface(record->sdl), nullptr);
+    record->locked = nullptr;
+    record->presented = true;
+    SDL_UpdateWindowSurface(record->sdl);
+}
+
+int Sdl2WindowBackend::refreshRateHz(HWND window) {
+    Window* record = find(window);
+    SDL_DisplayMode mode;
+    // Xvfb reports no rate at all: pace as a common 60 Hz display would.
+    if (!record || SDL_GetWindowDisplayMode(record->sdl, &mode) != 0 || mode.refresh_rate <= 0)
+        return 60;
+    return mode.refresh_rate;
+}
+
+}  // namespace win32

@@ -1,0 +1,48 @@
+// Real windows on X11 and Wayland, through SDL2.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "window_backend.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace win32 {
+
+class Sdl2WindowBackend final : public WindowBackend {
+public:
+    Sdl2WindowBackend() = default;
+    Sdl2WindowBackend(const Sdl2WindowBackend&) = delete;
+    Sdl2WindowBackend& operator=(const Sdl2WindowBackend&) = delete;
+    ~Sdl2WindowBackend() override;
+
+    // Starts SDL's video; false with the reason when there is no display.
+    bool open(std::string& error);
+
+    bool createWindow(HWND window, const std::string& utf8Title, POINT position,
+                      ClientSize size, bool resizable, std::string& error) override;
+    void destroyWindow(HWND window) override;
+    void showWindow(HWND window, ShowState state, std::uint32_t background) override;
+    ClientSize clientSize(HWND window) override;
+    void pollEvents(std::vector<WindowEvent>& events) override;
+    PixelSpan lockClientPixels(HWND window) override;
+    void presentClientPixels(HWND window) override;
+    int refreshRateHz(HWND window) override;
+
+private:
+    struct Window {
+        SDL_Window* sdl = nullptr;
+        SDL_Surface* locked = nullptr;   // the window surface while a present is under way
+        SDL_Surface* staging = nullptr;  // only where the desktop is not 32-bit XRGB
+        bool presented = false;
+    };
+    Window* find(HWND window);
+    HWND findById(unsigned id) const;
+
+    bool m_open = false;
+    std::map<HWND, Window> m_windows;
+};
+
+}  // namespace win32

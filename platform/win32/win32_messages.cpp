@@ -1,0 +1,131 @@
+// The message queue: posted messages, the quit request, and what the backend
+// reports turned into the messages Windows would send.
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "win32_state.h"
+
+namespace win32 {
+
+namespace {
+
+volatile sig_atomic_t closeSignalled = 0;
+
+extern "C" void onCloseSignal(int) { closeSignalled = 1; }
+
+DWORD tickCount() {
+    using namespace std::chrono;
+    return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void handle(const WindowEvent& event) {
+    HWND window = event.window;
+    if (!isLiveWindow(window)) return;
+    switch (event.kind) {
+        case WindowEvent::Kind::Resized:
+            if (!window->minimized) reportSize(window, SIZE_RESTORED, event.size);
+            break;
+        case WindowEvent::Kind::Minimized:
+            if (!window->minimized) {
+                window->minimized = true;
+                reportSize(window, SIZE_MINIMIZED, {});
+            }
+            break;
+        case WindowEvent::Kind::Restored:
+            if (window->minimized) {
+                window->minimized = false;
+                reportSize(window, SIZE_RESTORED, state().backend->clientSize(window));
+            }
+            break;
+        case WindowEvent::Kind::CloseRequested: PostMessageW(window, WM_CLOSE, 0, 0); break;
+    }
+}
+
+// What the desktop did since the last look; size changes are sent to the
+// window procedure at once, as Windows sends them, and closes are posted.
+void pump() {
+    State& s = state();
+    if (closeSignalled) {
+        closeSignalled = 0;
+        // A termination signal is the user asking every window to close.
+        for (HWND window : s.windows) PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    if (!s.backend) return;
+    s.events.clear();
+    s.backend->pollEvents(s.events);
+    for (const WindowEvent& event : s.events) handle(event);
+}
+
+bool matches(const MSG& msg, HWND window, UINT first, UINT last) {
+    if (window && msg.hwnd != window) return false;
+    return (first == 0 && last == 0) || (msg.message >= first && msg.message <= last);
+}
+
+}  // namespace
+
+void installCloseSignalHandlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    struct sigaction action = {};
+    action.sa_handler = onCloseSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace win32
+
+using namespace win32;
+
+BOOL WINAPI PeekMessageW(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
+                         UINT wRemoveMsg) {
+    if (!lpMsg) return FALSE;
+    pump();
+    State& s = state();
+    const auto found = std::find_if(s.queue.begin(), s.queue.end(), [&](const MSG& msg) {
+        return matches(msg, hWnd, wMsgFilterMin, wMsgFilterMax);
+    });
+    if (found != s.queue.end()) {
+        *lpMsg = *found;
+        if (wRemoveMsg & PM_REMOVE) s.queue.erase(found);
+        return TRUE;
+    }
+    // WM_QUIT comes only once the queue holds nothing else.
+    const bool quitWanted = (wMsgFilterMin == 0 && wMsgFilterMax == 0) ||
+                            (WM_QUIT >= wMsgFilterMin && WM_QUIT <= wMsgFilterMax);
+    if (s.quitPosted && s.queue.empty() && quitWanted) {
+        *lpMsg = MSG{nullptr, WM_QUIT, WPARAM(s.quitCode), 0, tickCount(), {}};
+        if (wRemoveMsg & PM_REMOVE) s.quitPosted = false;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL WINAPI TranslateMessage(const MSG* /*lpMsg*/) {
+    return FALSE;  // no keyboard messages, so nothing to translate into characters
+}
+
+LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
+    if (!lpMsg) return 0;
+    return sendMessage(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    if (!isLiveWindow(hWnd)) return FALSE;
+    state().queue.push_back(MSG{hWnd, Msg, wParam, lParam, tickCount(), {}});
+    return TRUE;
+}
+
+LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    return sendMessage(hWnd, Msg, wParam, lParam);
+}
+
+void WINAPI PostQuitMessage(int nExitCode) {
+    State& s = state();
+    s.quitPosted = true;
+    s.quitCode = nExitCode;
+}

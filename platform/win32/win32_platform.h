@@ -1,0 +1,26 @@
+// What the rest of the platform stand-ins (the Direct3D 9 device, the start-up,
+// tests) need of the Win32 stand-in beyond the Win32 API itself.
+#pragma once
+
+#include <windows.h>
+
+#include "window_backend.h"
+
+namespace win32 {
+
+// The backend every window is made with; not owned. Set before the first
+// window is created and kept until the last one is destroyed.
+void installBackend(WindowBackend* backend);
+
+bool isLiveWindow(HWND window);
+// Zero while the window is minimised.
+ClientSize clientSize(HWND window);
+// An empty span while the window is minimised or gone.
+PixelSpan lockClientPixels(HWND window);
+void presentClientPixels(HWND window);
+int refreshRateHz(HWND window);
+
+// The program's name for messages on stderr.
+const char* programName();
+
+}  // namespace win32

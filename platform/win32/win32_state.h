@@ -1,0 +1,48 @@
+// The Win32 stand-in's one state record, shared by its window and message halves.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "win32_platform.h"
+#include "window_backend.h"
+
+struct HWND__ {
+    WNDPROC windowProc = nullptr;
+    std::uint32_t background = 0;
+    bool visible = false;
+    bool minimized = false;
+    bool destroying = false;
+    bool sizeReported = false;        // no WM_SIZE yet: the first show sends one regardless
+    win32::ClientSize reportedSize;  // the client size the last WM_SIZE carried
+};
+
+namespace win32 {
+
+struct WindowClass {
+    WNDPROC windowProc;
+    HBRUSH background;
+};
+
+struct State {
+    WindowBackend* backend = nullptr;
+    std::map<std::wstring, WindowClass> classes;
+    std::vector<HWND> windows;
+    std::deque<MSG> queue;
+    std::vector<WindowEvent> events;  // reused by every pump
+    bool quitPosted = false;
+    int quitCode = 0;
+};
+
+State& state();
+
+LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Sends WM_SIZE unless the window already knows this size.
+void reportSize(HWND window, WPARAM kind, ClientSize size);
+void installCloseSignalHandlers();
+
+}  // namespace win32

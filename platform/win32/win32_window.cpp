@@ -1,0 +1,228 @@
+// Window classes, windows and the default window procedure.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "win32_platform.h"
+#include "win32_state.h"
+
+namespace win32 {
+
+State& state() {
+    static State instance;
+    return instance;
+}
+
+void installBackend(WindowBackend* backend) { state().backend = backend; }
+
+const char* programName() { return program_invocation_short_name; }
+
+bool isLiveWindow(HWND window) {
+    const auto& windows = state().windows;
+    return window && std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+ClientSize clientSize(HWND window) {
+    if (!isLiveWindow(window) || window->minimized) return {};
+    return state().backend->clientSize(window);
+}
+
+PixelSpan lockClientPixels(HWND window) {
+    if (!isLiveWindow(window) || window->minimized) return {};
+    return state().backend->lockClientPixels(window);
+}
+
+void presentClientPixels(HWND window) {
+    if (isLiveWindow(window)) state().backend->presentClientPixels(window);
+}
+
+int refreshRateHz(HWND window) {
+    return isLiveWindow(window) ? state().backend->refreshRateHz(window) : 0;
+}
+
+namespace {
+
+// wchar_t is UTF-32 here (UTF-16 on Windows); titles go to the desktop as UTF-8.
+std::string toUtf8(LPCWSTR text) {
+    std::string utf8;
+    for (; text && *text; ++text) {
+        auto c = static_cast<std::uint32_t>(*text);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            utf8 += char(c);
+        } else if (c < 0x800) {
+            utf8 += char(0xC0 | (c >> 6));
+            utf8 += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += char(0xE0 | (c >> 12));
+            utf8 += char(0x80 | ((c >> 6) & 0x3F));
+            utf8 += char(0x80 | (c & 0x3F));
+        } else {
+            utf8 += char(0xF0 | (c >> 18));
+            utf8 += char(0x80 | ((c >> 12) & 0x3F));
+            utf8 += char(0x80 | ((c >> 6) & 0x3F));
+            utf8 += char(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+// A class background given as a number is a system colour index plus one.
+// Windows 10's default scheme; anything else shows as the window colour.
+std::uint32_t systemColor(HBRUSH background) {
+    switch (reinterpret_cast<std::uintptr_t>(background)) {
+        case COLOR_MENU + 1: return 0xF0F0F0;
+        case COLOR_WINDOW + 1: return 0xFFFFFF;
+        default: return 0xFFFFFF;
+    }
+}
+
+// Stands for the arrow cursor; SDL shows the arrow by default.
+HICON__* const arrowCursor = reinterpret_cast<HICON__*>(std::uintptr_t{32512});
+
+void forgetWindow(HWND window) {
+    auto& s = state();
+    s.windows.erase(std::remove(s.windows.begin(), s.windows.end(), window), s.windows.end());
+    std::erase_if(s.queue, [window](const MSG& msg) { return msg.hwnd == window; });
+    delete window;
+}
+
+}  // namespace
+
+LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!isLiveWindow(window)) return 0;
+    return window->windowProc(window, message, wParam, lParam);
+}
+
+void reportSize(HWND window, WPARAM kind, ClientSize size) {
+    if (window->sizeReported && window->reportedSize == size) return;
+    window->sizeReported = true;
+    window->reportedSize = size;
+    const auto packed = (DWORD(size.width) & 0xFFFF) | ((DWORD(size.height) & 0xFFFF) << 16);
+    sendMessage(window, WM_SIZE, kind, LPARAM(packed));
+}
+
+}  // namespace win32
+
+using namespace win32;
+
+ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpwcx) {
+    if (!lpwcx || lpwcx->cbSize != sizeof(WNDCLASSEXW) || !lpwcx->lpfnWndProc ||
+        !lpwcx->lpszClassName || !*lpwcx->lpszClassName)
+        return 0;
+    // Integer atoms as class names are not supported: every name here is a string.
+    if (reinterpret_cast<std::uintptr_t>(lpwcx->lpszClassName) <= 0xFFFF) return 0;
+    auto& classes = state().classes;
+    const auto [where, added] = classes.try_emplace(
+        lpwcx->lpszClassName, WindowClass{lpwcx->lpfnWndProc, lpwcx->hbrBackground});
+    if (!added) return 0;
+    return ATOM(0xC000 + classes.size());
+}
+
+HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
+    return !hInstance && lpCursorName == IDC_ARROW ? arrowCursor : nullptr;
+}
+
+HWND WINAPI CreateWindowExW(DWORD /*dwExStyle*/, LPCWSTR lpClassName, LPCWSTR lpWindowName,
+                            DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
+                            HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+    auto& s = state();
+    if (!s.backend || hWndParent || hMenu || !lpClassName ||
+        reinterpret_cast<std::uintptr_t>(lpClassName) <= 0xFFFF)
+        return nullptr;
+    const auto found = s.classes.find(lpClassName);
+    if (found == s.classes.end()) return nullptr;
+
+    installCloseSignalHandlers();
+    HWND window = new HWND__;
+    window->windowProc = found->second.windowProc;
+    window->background = systemColor(found->second.background);
+
+    // The desktop's window manager draws the frame outside the client window,
+    // so the whole outer size is client area.
+    const ClientSize size{std::max(nWidth, 1), std::max(nHeight, 1)};
+    std::string error;
+    if (!s.backend->createWindow(window, toUtf8(lpWindowName), POINT{X, Y}, size,
+                                 (dwStyle & WS_THICKFRAME) != 0, error)) {
+        std::fprintf(stderr, "%s: cannot create the window: %s\n", programName(), error.c_str());
+        delete window;
+        return nullptr;
+    }
+    s.windows.push_back(window);
+
+    CREATESTRUCTW create = {lpParam,   hInstance,     hMenu,        hWndParent,
+                            nHeight,   nWidth,        Y,            X,
+                            LONG(dwStyle), lpWindowName, lpClassName, 0};
+    if (!sendMessage(window, WM_NCCREATE, 0, LPARAM(&create)) ||
+        sendMessage(window, WM_CREATE, 0, LPARAM(&create)) == -1) {
+        DestroyWindow(window);
+        return nullptr;
+    }
+    if (dwStyle & WS_VISIBLE) ShowWindow(window, SW_SHOW);
+    return window;
+}
+
+BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+    if (!isLiveWindow(hWnd)) return FALSE;
+    WindowBackend& backend = *state().backend;
+    const BOOL wasVisible = hWnd->visible;
+
+    ShowState shown;
+    switch (nCmdShow) {
+        case SW_HIDE: shown = ShowState::Hidden; break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE: shown = ShowState::Minimized; break;
+        case SW_SHOWMAXIMIZED: shown = ShowState::Maximized; break;
+        default: shown = ShowState::Normal; break;
+    }
+    backend.showWindow(hWnd, shown, hWnd->background);
+
+    if (shown == ShowState::Hidden) {
+        if (wasVisible) sendMessage(hWnd, WM_SHOWWINDOW, FALSE, 0);
+        hWnd->visible = false;
+        return wasVisible;
+    }
+    if (!wasVisible) sendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
+    hWnd->visible = true;
+    if (shown == ShowState::Minimized) {
+        if (!hWnd->minimized) {
+            hWnd->minimized = true;
+            reportSize(hWnd, SIZE_MINIMIZED, {});
+        }
+    } else {
+        hWnd->minimized = false;
+        reportSize(hWnd, shown == ShowState::Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                   backend.clientSize(hWnd));
+    }
+    return wasVisible;
+}
+
+BOOL WINAPI DestroyWindow(HWND hWnd) {
+    if (!isLiveWindow(hWnd) || hWnd->destroying) return FALSE;
+    hWnd->destroying = true;
+    state().backend->destroyWindow(hWnd);
+    sendMessage(hWnd, WM_DESTROY, 0, 0);
+    sendMessage(hWnd, WM_NCDESTROY, 0, 0);
+    forgetWindow(hWnd);
+    return TRUE;
+}
+
+BOOL WINAPI IsWindow(HWND hWnd) { return isLiveWindow(hWnd); }
+
+BOOL WINAPI GetClientRect(HWND hWnd, RECT* lpRect) {
+    if (!isLiveWindow(hWnd) || !lpRect) return FALSE;
+    const ClientSize size = clientSize(hWnd);
+    *lpRect = RECT{0, 0, size.width, size.height};
+    return TRUE;
+}
+
+LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+    switch (Msg) {
+        case WM_NCCREATE: return TRUE;
+        case WM_CLOSE: DestroyWindow(hWnd); return 0;
+        default: return 0;
+    }
+}

@@ -1,0 +1,62 @@
+// The seam between the Win32 stand-in and whatever really shows a window: SDL2
+// for a desktop, the null backend for tests without a display.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace win32 {
+
+struct ClientSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const ClientSize&) const = default;
+};
+
+// Pixels of a client area, 0x00RRGGBB each, `pitch` pixels from row to row.
+struct PixelSpan {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t pitch = 0;
+};
+
+enum class ShowState { Hidden, Normal, Minimized, Maximized };
+
+// What happened to a window outside the program, in the backend's words.
+struct WindowEvent {
+    enum class Kind { Resized, Minimized, Restored, CloseRequested };
+    Kind kind;
+    HWND window;
+    ClientSize size;  // Resized only
+};
+
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+
+    // Creates the window hidden, its client area `size`; false with the
+    // reason in `error` when it cannot.
+    virtual bool createWindow(HWND window, const std::string& utf8Title, POINT position,
+                              ClientSize size, bool resizable, std::string& error) = 0;
+    virtual void destroyWindow(HWND window) = 0;
+    // `background` (0x00RRGGBB) fills the client area until the first present.
+    virtual void showWindow(HWND window, ShowState state, std::uint32_t background) = 0;
+    virtual ClientSize clientSize(HWND window) = 0;
+    // Appends what happened since the last call; never blocks.
+    virtual void pollEvents(std::vector<WindowEvent>& events) = 0;
+
+    // The client area's pixels to present into, or an empty span when there
+    // is nothing to draw into; every non-empty span is handed back through
+    // presentClientPixels.
+    virtual PixelSpan lockClientPixels(HWND window) = 0;
+    virtual void presentClientPixels(HWND window) = 0;
+    // The display's refresh rate; 0 where there is no display to wait for.
+    virtual int refreshRateHz(HWND window) = 0;
+};
+
+}  // namespace win32
