@@ -68,6 +68,14 @@ double exitDistance(double e, double m) {
     return exit;
 }
 
+// Whether the diamond owns the point of its boundary at offset (x, y) from its
+// centre, screen y growing downwards.
+bool ownsBoundaryPoint(double x, double y, bool xMajor) {
+    if (y > 0) return true;                  // the lower edges and the bottom corner
+    if (y == 0) return x > 0 && !xMajor;     // the right corner, for y-major lines only
+    return false;                            // the upper edges and the top corner
+}
+
 }  // namespace
 
 void rasterizeLine(RenderTarget& target, const DepthState& depth, const ScreenVertex& from,
@@ -93,8 +101,14 @@ void rasterizeLine(RenderTarget& target, const DepthState& depth, const ScreenVe
             const double vc = v0 + slope * (c - u0);
             const double row = std::ceil(vc - 0.5);  // at a tie, the upper row / left column
             if (c < u0 || c + 0.5 > u1) {
-                const double exit = c + exitDistance(vc - row, slope);
-                if (!(u0 < exit && exit <= u1)) continue;
+                const double e = vc - row, d = exitDistance(e, slope), exit = c + d;
+                // Ends exactly on the exit point count as inside where the diamond owns it.
+                const bool owned = (u0 == exit || exit == u1) &&
+                                   (xMajor ? ownsBoundaryPoint(direction * d, e + slope * d, true)
+                                           : ownsBoundaryPoint(e + slope * d, direction * d, false));
+                const bool startsBefore = u0 < exit || (u0 == exit && owned);
+                const bool endsBeyond = exit < u1 || (exit == u1 && !owned);
+                if (!startsBefore || !endsBeyond) continue;
             }
             const double x = xMajor ? direction * c : row;
             const double y = xMajor ? row : direction * c;

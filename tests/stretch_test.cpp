@@ -1,0 +1,72 @@
+// Present's stretch of the back buffer over a client area of another size.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "d3d9_stretch.h"
+#include "pictures.h"
+
+namespace {
+
+Image stretched(const Image& source, int width, int height) {
+    Image target{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height))};
+    d3d9::Stretcher stretcher;
+    stretcher.stretch(source.pixels.data(), source.width, source.height,
+                      {target.pixels.data(), width, height, width});
+    return target;
+}
+
+Image filled(int width, int height, std::uint32_t color) {
+    return Image{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height), color)};
+}
+
+TEST(Stretch, SameSizeIsAnExactCopy) {
+    std::mt19937 random(7);
+    Image source = filled(37, 23, 0);
+    for (auto& pixel : source.pixels) pixel = random() & 0x00FFFFFF;
+    EXPECT_TRUE(stretched(source, 37, 23) == source);
+}
+
+TEST(Stretch, OneColourStaysThatColourAtAnySize) {
+    const Image source = filled(80, 60, pictures::yellow);
+    for (const auto& [w, h] : {std::pair{20, 15}, {33, 61}, {160, 120}, {317, 59}}) {
+        const Image target = stretched(source, w, h);
+        EXPECT_EQ(std::count(target.pixels.begin(), target.pixels.end(), pictures::yellow),
+                  std::ptrdiff_t(w) * h)
+            << w << " x " << h;
+    }
+}
+
+TEST(Stretch, DoublingRepeatsEveryPixel) {
+    const Image source = pictures::fromText({"#.", ".#"}, pictures::black, pictures::white);
+    EXPECT_EQ(pictures::toText(stretched(source, 4, 4), pictures::black), "\n##..\n##..\n..##\n..##");
+}
+
+TEST(Stretch, HalvingAveragesEachTwoByTwoBlock) {
+    const Image source = pictures::fromText({"#.", ".."}, 0xFFFFFF, 0x000000);
+    EXPECT_EQ(stretched(source, 1, 1).at(0, 0), 0x404040u);
+}
+
+// A one-pixel line on yellow must stay continuous and visible from a quarter
+// of the size to four times it: every column (row) the line crosses keeps a
+// pixel visibly darker than the background.
+TEST(Stretch, OnePixelLinesStayContinuousFromAQuarterToFourTimes) {
+    const int width = 160, height = 120;
+    for (const int row : {0, 37, 60, 119}) {
+        Image source = filled(width, height, pictures::yellow);
+        for (int x = 0; x < width; ++x) source.pixels[std::size_t(row * width + x)] = pictures::black;
+        for (const double scale : {0.25, 0.3, 0.45, 0.5, 0.77, 1.3, 2.0, 2.6, 4.0}) {
+            const int w = int(width * scale), h = int(height * scale);
+            const Image target = stretched(source, w, h);
+            for (int x = 0; x < w; ++x) {
+                int darkest = 255;
+                for (int y = 0; y < h; ++y) darkest = std::min(darkest, int((target.at(x, y) >> 8) & 0xFF));
+                ASSERT_LE(darkest, 255 - 255 / 5)
+                    << "column " << x << " loses the line of row " << row << " at scale " << scale
+                    << "; picture: " << pictures::save(target, "stretch_broken_line");
+            }
+        }
+    }
+}
+
+}  // namespace

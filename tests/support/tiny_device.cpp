@@ -1,0 +1,75 @@
+#include "tiny_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "win32_platform.h"
+
+TinyDevice::TinyDevice(int width, int height) : m_width(width), m_height(height) {
+    win32::installBackend(&desktop);
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"TinyDevice";
+    RegisterClassExW(&wc);
+    window = CreateWindowExW(0, L"TinyDevice", L"tiny", WS_OVERLAPPEDWINDOW, 0, 0, width, height,
+                             nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_SHOW);
+    direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS d3dpp = {};
+    d3dpp.Windowed = TRUE;
+    d3dpp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    d3dpp.hDeviceWindow = window;
+    d3dpp.EnableAutoDepthStencil = TRUE;
+    d3dpp.AutoDepthStencilFormat = D3DFMT_D16;
+    if (FAILED(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &d3dpp, &device)))
+        throw std::runtime_error("no device on the null backend");
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+}
+
+TinyDevice::~TinyDevice() {
+    device->Release();
+    direct3d->Release();
+    DestroyWindow(window);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    win32::installBackend(nullptr);
+}
+
+Vertex TinyDevice::at(double x, double y, float z, D3DCOLOR color) const {
+    return {float(2 * x / m_width - 1), float(1 - 2 * y / m_height), z, color};
+}
+
+HRESULT TinyDevice::draw(D3DPRIMITIVETYPE type, const std::vector<Vertex>& vertices, bool clear) {
+    if (clear) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+        device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    }
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    const UINT length = UINT(vertices.size() * sizeof(Vertex));
+    device->CreateVertexBuffer(length, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_MANAGED, &buffer,
+                               nullptr);
+    void* data = nullptr;
+    buffer->Lock(0, 0, &data, 0);
+    std::memcpy(data, vertices.data(), length);
+    buffer->Unlock();
+    device->SetStreamSource(0, buffer, 0, sizeof(Vertex));
+    buffer->Release();  // the device keeps it while it is the stream source
+    const UINT primitives =
+        UINT(type == D3DPT_LINELIST ? vertices.size() / 2 : vertices.size() - 1);
+    device->BeginScene();
+    const HRESULT result = device->DrawPrimitive(type, 0, primitives);
+    device->EndScene();
+    return result;
+}
+
+Image TinyDevice::present() {
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    const auto* record = desktop.window(window);
+    return Image{record->size.width, record->size.height, record->pixels};
+}
