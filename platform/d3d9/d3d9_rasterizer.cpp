@@ -37,19 +37,34 @@ bool depthPasses(D3DCMPFUNC function, std::uint16_t incoming, std::uint16_t stor
     return true;
 }
 
-void plot(RenderTarget& target, const DepthState& depth, int x, int y, float z,
-          std::uint32_t color) {
-    const std::size_t at = std::size_t(y) * std::size_t(target.width) + std::size_t(x);
-    if (depth.test && !target.depth.empty()) {
-        const std::uint16_t incoming = quantizeDepth16(z);
-        if (!depthPasses(depth.function, incoming, target.depth[at])) return;
-        if (depth.write) target.depth[at] = incoming;
-    }
-    target.color[at] = color;
-}
+// Writes pixels of one line through the depth test.
+struct PixelWriter {
+    std::uint32_t* color;
+    std::uint16_t* depthBuffer;  // null when there is no depth test
+    bool depthWrite;
+    D3DCMPFUNC depthFunction;
 
-bool inside(const RenderTarget& target, double x, double y) {
-    return x >= 0 && y >= 0 && x < target.width && y < target.height;
+    PixelWriter(RenderTarget& target, const DepthState& depth)
+        : color(target.color.data()),
+          depthBuffer(depth.test && !target.depth.empty() ? target.depth.data() : nullptr),
+          depthWrite(depth.write),
+          depthFunction(depth.function) {}
+
+    void operator()(std::size_t at, float z, std::uint32_t pixel) const {
+        if (depthBuffer) {
+            const std::uint16_t incoming = quantizeDepth16(z);
+            if (!depthPasses(depthFunction, incoming, depthBuffer[at])) return;
+            if (depthWrite) depthBuffer[at] = incoming;
+        }
+        color[at] = pixel;
+    }
+};
+
+// ceil for |x| < 2^31, without the library call that std::ceil costs on
+// x86-64 processors from before SSE4.1, the baseline of Debian's builds.
+inline double ceilInRange(double x) {
+    const double truncated = double(static_cast<long>(x));
+    return truncated < x ? truncated + 1 : truncated;
 }
 
 // How far along u from the column centre the line leaves the diamond, given
@@ -80,6 +95,11 @@ bool ownsBoundaryPoint(double x, double y, bool xMajor) {
 
 void rasterizeLine(RenderTarget& target, const DepthState& depth, const ScreenVertex& from,
                    const ScreenVertex& to, bool lastPixel) {
+    // The device clips lines to a guard band just around the target; farther
+    // or non-finite ends are not lines this rasterizer is for.
+    constexpr double farthest = 1 << 30;
+    for (const double coordinate : {from.x, from.y, to.x, to.y})
+        if (!(std::abs(coordinate) < farthest)) return;
     const bool xMajor = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
     const double direction = (xMajor ? to.x < from.x : to.y < from.y) ? -1.0 : 1.0;
     const double u0 = direction * (xMajor ? from.x : from.y);
@@ -88,8 +108,22 @@ void rasterizeLine(RenderTarget& target, const DepthState& depth, const ScreenVe
     const double v1 = xMajor ? to.y : to.x;
     const double length = u1 - u0;
 
+    const PixelWriter write(target, depth);
+    const std::size_t width = std::size_t(target.width);
     if (length > 0) {
-        const double slope = (v1 - v0) / length;
+        const double slope = (v1 - v0) / length, perLength = 1 / length;
+        // Whether the line leaves the diamond of column c, whose centre row it
+        // passes at minor offset e: the exact test, needed at the two ends only.
+        const auto leavesDiamond = [&](double c, double e) {
+            const double d = exitDistance(e, slope), exit = c + d;
+            // Ends exactly on the exit point count as inside where the diamond owns it.
+            const bool owned = (u0 == exit || exit == u1) &&
+                               (xMajor ? ownsBoundaryPoint(direction * d, e + slope * d, true)
+                                       : ownsBoundaryPoint(e + slope * d, direction * d, false));
+            const bool startsBefore = u0 < exit || (u0 == exit && owned);
+            const bool endsBeyond = exit < u1 || (exit == u1 && !owned);
+            return startsBefore && endsBeyond;
+        };
         // Column c can be left inside the segment only if c + 1/2 > u0 and c < u1;
         // columns off the target are not visited at all.
         const int extent = xMajor ? target.width : target.height;
@@ -97,31 +131,24 @@ void rasterizeLine(RenderTarget& target, const DepthState& depth, const ScreenVe
         const double highest = direction > 0 ? extent - 1.0 : 0.0;
         const double first = std::max(std::floor(u0 - 0.5) + 1, lowest);
         const double last = std::min(std::ceil(u1) - 1, highest);
+        const int minorExtent = xMajor ? target.height : target.width;
+        const float dz = to.z - from.z;
         for (double c = first; c <= last; ++c) {
             const double vc = v0 + slope * (c - u0);
-            const double row = std::ceil(vc - 0.5);  // at a tie, the upper row / left column
-            if (c < u0 || c + 0.5 > u1) {
-                const double e = vc - row, d = exitDistance(e, slope), exit = c + d;
-                // Ends exactly on the exit point count as inside where the diamond owns it.
-                const bool owned = (u0 == exit || exit == u1) &&
-                                   (xMajor ? ownsBoundaryPoint(direction * d, e + slope * d, true)
-                                           : ownsBoundaryPoint(e + slope * d, direction * d, false));
-                const bool startsBefore = u0 < exit || (u0 == exit && owned);
-                const bool endsBeyond = exit < u1 || (exit == u1 && !owned);
-                if (!startsBefore || !endsBeyond) continue;
-            }
-            const double x = xMajor ? direction * c : row;
-            const double y = xMajor ? row : direction * c;
-            if (!inside(target, x, y)) continue;
-            const float t = float(std::clamp((c - u0) / length, 0.0, 1.0));
-            plot(target, depth, int(x), int(y), from.z + (to.z - from.z) * t,
-                 mixColor(from.color, to.color, t));
+            const double row = ceilInRange(vc - 0.5);  // at a tie, the upper row / left column
+            if (row < 0 || row >= minorExtent) continue;
+            if ((c < u0 || c + 0.5 > u1) && !leavesDiamond(c, vc - row)) continue;
+            const auto major = std::size_t(direction * c), minor = std::size_t(row);
+            const float t = float(std::clamp((c - u0) * perLength, 0.0, 1.0));
+            write(xMajor ? minor * width + major : major * width + minor, from.z + dz * t,
+                  mixColor(from.color, to.color, t));
         }
     }
 
     if (lastPixel) {
-        const double x = std::floor(to.x + 0.5), y = std::floor(to.y + 0.5);
-        if (inside(target, x, y)) plot(target, depth, int(x), int(y), to.z, to.color);
+        const double x = std::floor(to.x + 0.5), y = std::floor(to.y + 0.5);  // the square holding it
+        if (x >= 0 && y >= 0 && x < target.width && y < target.height)
+            write(std::size_t(y) * width + std::size_t(x), to.z, to.color);
     }
 }
 

@@ -22,8 +22,8 @@ struct RenderTarget {
 
 // D3DFMT_D16: the stored value is the depth scaled to 16 bits, rounded to nearest.
 inline std::uint16_t quantizeDepth16(float z) {
-    const float clamped = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
-    return std::uint16_t(std::floor(clamped * 65535.0f + 0.5f));
+    const float clamped = z > 0.0f ? (z < 1.0f ? z : 1.0f) : 0.0f;  // NaN goes to 0 too
+    return std::uint16_t(clamped * 65535.0f + 0.5f);  // truncation is floor for non-negatives
 }
 
 // Gouraud shading between two vertex colours, channel by channel.

@@ -8,19 +8,31 @@ namespace d3d9 {
 
 namespace {
 
-// Two channels share one 32-bit lane (red and blue, 16 bits apart), so each
-// source pixel costs two multiplies. Weights add up to 256 and a channel is at
-// most 255, so a lane's sum stays below 65536 and never spills into the next.
-struct Accumulator {
-    std::uint32_t redBlue = 0x00800080;  // 1/2 in each lane: round to nearest
-    std::uint32_t green = 0x00008000;
+// Two channels share one 32-bit lane (red and blue, 16 bits apart), so a tap
+// costs two multiplies. Weights add up to 256 and a channel is at most 255,
+// so a lane stays below 65536 and never spills into the next.
+constexpr std::uint32_t redBlueHalf = 0x00800080, greenHalf = 0x00008000;  // round to nearest
 
-    void add(std::uint32_t pixel, std::uint32_t weight) {
-        redBlue += (pixel & 0x00FF00FF) * weight;
-        green += ((pixel >> 8) & 0xFF) * weight << 8;
+inline std::uint32_t redBlueOf(std::uint32_t pixel) { return pixel & 0x00FF00FF; }
+inline std::uint32_t greenOf(std::uint32_t pixel) { return pixel & 0x0000FF00; }
+inline std::uint32_t combine(std::uint32_t redBlue, std::uint32_t green) {
+    return ((redBlue >> 8) & 0x00FF00FF) | ((green >> 8) & 0x0000FF00);
+}
+
+template <int Taps>
+void averageRow(const std::uint32_t* source, const int* first, const std::uint32_t* weights,
+                std::uint32_t* target, int width, int taps) {
+    const int count = Taps > 0 ? Taps : taps;
+    for (int x = 0; x < width; ++x, weights += count) {
+        const std::uint32_t* from = source + first[x];
+        std::uint32_t redBlue = redBlueHalf, green = greenHalf;
+        for (int k = 0; k < count; ++k) {
+            redBlue += redBlueOf(from[k]) * weights[k];
+            green += greenOf(from[k]) * weights[k];
+        }
+        target[x] = combine(redBlue, green);
     }
-    std::uint32_t result() const { return ((redBlue >> 8) & 0x00FF00FF) | ((green >> 8) & 0xFF00); }
-};
+}
 
 }  // namespace
 
@@ -28,45 +40,78 @@ void Stretcher::Axis::prepare(int source, int target) {
     if (source == sourceSize && target == targetSize) return;
     sourceSize = source;
     targetSize = target;
-    footprints.clear();
-    weights.clear();
+    first.assign(std::size_t(target), 0);
     const double scale = double(source) / double(target);  // source pixels per target pixel
+
+    if (target >= source) {
+        // Enlarging: the source pixel under each target pixel's centre.
+        taps = 1;
+        weights.assign(std::size_t(target), 256);
+        for (int i = 0; i < target; ++i) first[std::size_t(i)] = std::min(int((i + 0.5) * scale), source - 1);
+        return;
+    }
+
+    // Shrinking: each target pixel averages the source interval it covers,
+    // as many taps as the widest interval touches.
+    taps = 1;
     for (int i = 0; i < target; ++i) {
         const double begin = i * scale, end = std::min((i + 1) * scale, double(source));
-        const int first = int(std::floor(begin));
-        const int last = std::min(int(std::ceil(end)) - 1, source - 1);
-        Footprint footprint{first, 0, int(weights.size())};
+        taps = std::max(taps, int(std::ceil(end)) - int(begin));
+    }
+    weights.assign(std::size_t(target) * std::size_t(taps), 0);
+    for (int i = 0; i < target; ++i) {
+        const double begin = i * scale, end = std::min((i + 1) * scale, double(source));
+        const int from = std::min(int(begin), source - taps);  // room for every tap
+        first[std::size_t(i)] = from;
+        std::uint32_t* weight = &weights[std::size_t(i) * std::size_t(taps)];
         // Rounding the running total keeps the sum at exactly 256.
         double covered = 0;
         std::uint32_t given = 0;
-        for (int j = first; j <= last; ++j) {
-            covered += std::min(end, j + 1.0) - std::max(begin, double(j));
+        for (int k = 0; k < taps; ++k) {
+            const int j = from + k;
+            covered += std::max(0.0, std::min(end, j + 1.0) - std::max(begin, double(j)));
             const auto upTo = std::uint32_t(std::lround(256 * covered / (end - begin)));
-            const std::uint32_t weight = upTo - given;
+            weight[k] = upTo - given;
             given = upTo;
-            if (weight == 0) {
-                if (footprint.count == 0) ++footprint.first;
-                continue;
-            }
-            weights.push_back(weight);
-            ++footprint.count;
         }
-        footprints.push_back(footprint);
     }
 }
 
-void Stretcher::resampleRow(const std::uint32_t* sourceRow, std::uint32_t* targetRow) const {
-    const std::uint32_t* weights = m_columns.weights.data();
-    for (const Footprint& footprint : m_columns.footprints) {
-        const std::uint32_t* from = sourceRow + footprint.first;
-        const std::uint32_t* weight = weights + footprint.weights;
-        if (footprint.count == 1) {
-            *targetRow++ = *from;
-            continue;
+// The source rows under target row y, averaged into m_blendedRow. Row by row
+// across the whole width, so the loops run over contiguous memory.
+void Stretcher::blendRows(const std::uint32_t* source, int width, int y) {
+    const std::size_t n = std::size_t(width);
+    std::fill_n(m_redBlue.data(), n, redBlueHalf);
+    std::fill_n(m_green.data(), n, greenHalf);
+    const std::uint32_t* weight = &m_rows.weights[std::size_t(y) * std::size_t(m_rows.taps)];
+    for (int k = 0; k < m_rows.taps; ++k) {
+        if (weight[k] == 0) continue;
+        const std::uint32_t* row = source + std::size_t(m_rows.first[std::size_t(y)] + k) * n;
+        const std::uint32_t w = weight[k];
+        std::uint32_t* redBlue = m_redBlue.data();
+        std::uint32_t* green = m_green.data();
+        for (std::size_t x = 0; x < n; ++x) {
+            redBlue[x] += redBlueOf(row[x]) * w;
+            green[x] += greenOf(row[x]) * w;
         }
-        Accumulator sum;
-        for (int k = 0; k < footprint.count; ++k) sum.add(from[k], weight[k]);
-        *targetRow++ = sum.result();
+    }
+    for (std::size_t x = 0; x < n; ++x) m_blendedRow[x] = combine(m_redBlue[x], m_green[x]);
+}
+
+void Stretcher::resampleRow(const std::uint32_t* sourceRow, std::uint32_t* targetRow) const {
+    const int width = m_columns.targetSize;
+    const int* first = m_columns.first.data();
+    if (m_columns.taps == 1) {
+        for (int x = 0; x < width; ++x) targetRow[x] = sourceRow[first[x]];
+        return;
+    }
+    const std::uint32_t* weights = m_columns.weights.data();
+    switch (m_columns.taps) {  // the common shrinks, unrolled
+        case 2: averageRow<2>(sourceRow, first, weights, targetRow, width, 2); break;
+        case 3: averageRow<3>(sourceRow, first, weights, targetRow, width, 3); break;
+        case 4: averageRow<4>(sourceRow, first, weights, targetRow, width, 4); break;
+        case 5: averageRow<5>(sourceRow, first, weights, targetRow, width, 5); break;
+        default: averageRow<0>(sourceRow, first, weights, targetRow, width, m_columns.taps); break;
     }
 }
 
@@ -76,37 +121,28 @@ void Stretcher::stretch(const std::uint32_t* source, int sourceWidth, int source
     const bool sameWidth = sourceWidth == target.width;
     if (!sameWidth) m_columns.prepare(sourceWidth, target.width);
     m_rows.prepare(sourceHeight, target.height);
-    m_blendedRow.resize(std::size_t(sourceWidth));
+    const std::size_t width = std::size_t(sourceWidth);
+    if (m_rows.taps > 1 && m_blendedRow.size() != width) {
+        m_blendedRow.resize(width);
+        m_redBlue.resize(width);
+        m_green.resize(width);
+    }
 
-    const Footprint* previous = nullptr;
     for (int y = 0; y < target.height; ++y) {
         std::uint32_t* targetRow = target.pixels + y * target.pitch;
-        const Footprint& rows = m_rows.footprints[std::size_t(y)];
-        // Enlarging repeats source rows: a row with the same footprint as the
-        // one above is the same row.
-        if (previous && previous->first == rows.first && previous->count == rows.count &&
-            std::equal(&m_rows.weights[std::size_t(rows.weights)],
-                       &m_rows.weights[std::size_t(rows.weights + rows.count)],
-                       &m_rows.weights[std::size_t(previous->weights)])) {
+        const int firstRow = m_rows.first[std::size_t(y)];
+        // Enlarging repeats source rows: the row above is already the answer.
+        if (m_rows.taps == 1 && y > 0 && m_rows.first[std::size_t(y - 1)] == firstRow) {
             std::memcpy(targetRow, targetRow - target.pitch, std::size_t(target.width) * 4);
             continue;
         }
-        previous = &rows;
-
-        const std::uint32_t* sourceRow = source + std::size_t(rows.first) * std::size_t(sourceWidth);
-        if (rows.count > 1) {
-            const std::uint32_t* weight = &m_rows.weights[std::size_t(rows.weights)];
-            for (int x = 0; x < sourceWidth; ++x) {
-                Accumulator sum;
-                for (int k = 0; k < rows.count; ++k)
-                    sum.add(sourceRow[std::size_t(k) * std::size_t(sourceWidth) + std::size_t(x)],
-                            weight[k]);
-                m_blendedRow[std::size_t(x)] = sum.result();
-            }
+        const std::uint32_t* sourceRow = source + std::size_t(firstRow) * width;
+        if (m_rows.taps > 1) {
+            blendRows(source, sourceWidth, y);
             sourceRow = m_blendedRow.data();
         }
         if (sameWidth)
-            std::memcpy(targetRow, sourceRow, std::size_t(sourceWidth) * 4);
+            std::memcpy(targetRow, sourceRow, width * 4);
         else
             resampleRow(sourceRow, targetRow);
     }

@@ -8,36 +8,35 @@
 
 namespace d3d9 {
 
-// Copies a whole source image over the whole target: exactly when the sizes
-// match, otherwise by averaging the source area that each target pixel
-// covers, so that one-pixel lines stay continuous at any scale (a bilinear
-// filter skips them below half size). The weights of each size pair are
-// worked out once and kept.
+// Copies a whole source image over the whole target, each axis on its own:
+// exactly where the sizes match; by repeating source pixels where the target
+// is larger (every source pixel shows at least once, so one-pixel lines stay
+// whole and sharp); by averaging the source area under each target pixel where
+// it is smaller (a line keeps a share of every pixel it crosses, so it stays
+// continuous; sampling would skip it below half size). The weights of each size
+// pair are worked out once and kept.
 class Stretcher {
 public:
     void stretch(const std::uint32_t* source, int sourceWidth, int sourceHeight,
                  const win32::PixelSpan& target);
 
 private:
-    // The source pixels under one target pixel along one axis: `count` of them
-    // from `first`, with weights in 1/256 that add up to 256.
-    struct Footprint {
-        int first;
-        int count;
-        int weights;  // index of the first weight in Axis::weights
-    };
+    // Target pixel i takes `taps` source pixels from first[i], weighted in
+    // 1/256ths that add up to 256 (zero weights pad the shorter footprints).
     struct Axis {
         int sourceSize = 0;
         int targetSize = 0;
-        std::vector<Footprint> footprints;
-        std::vector<std::uint32_t> weights;
+        int taps = 0;
+        std::vector<int> first;
+        std::vector<std::uint32_t> weights;  // taps per target pixel
         void prepare(int source, int target);
     };
 
+    void blendRows(const std::uint32_t* source, int width, int targetRow);
     void resampleRow(const std::uint32_t* sourceRow, std::uint32_t* targetRow) const;
 
     Axis m_columns, m_rows;
-    std::vector<std::uint32_t> m_blendedRow;
+    std::vector<std::uint32_t> m_blendedRow, m_redBlue, m_green;
 };
 
 }  // namespace d3d9

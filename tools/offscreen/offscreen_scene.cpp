@@ -13,7 +13,7 @@ constexpr const wchar_t* className = L"OffscreenScene";
 
 }  // namespace
 
-OffscreenScene::OffscreenScene() {
+OffscreenScene::OffscreenScene(int width, int height) {
     win32::installBackend(&m_desktop);
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
@@ -21,7 +21,7 @@ OffscreenScene::OffscreenScene() {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_MENU + 1);
     wc.lpszClassName = className;
     RegisterClassExW(&wc);  // a second scene finds the class already there
-    m_window = CreateWindowExW(0, className, L"offscreen", WS_OVERLAPPEDWINDOW, 100, 100, 800, 600,
+    m_window = CreateWindowExW(0, className, L"offscreen", WS_OVERLAPPEDWINDOW, 100, 100, width, height,
                                nullptr, nullptr, nullptr, nullptr);
     if (!m_window) throw std::runtime_error("the null backend made no window");
     ShowWindow(m_window, SW_SHOWDEFAULT);

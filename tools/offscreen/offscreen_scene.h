@@ -11,8 +11,8 @@
 class OffscreenScene {
 public:
     // The window starts with an 800 x 600 client area, as the program's does,
-    // so the back buffer is 800 x 600.
-    OffscreenScene();
+    // so the back buffer is 800 x 600; another first size gives another back buffer.
+    explicit OffscreenScene(int width = 800, int height = 600);
     ~OffscreenScene();
     OffscreenScene(const OffscreenScene&) = delete;
     OffscreenScene& operator=(const OffscreenScene&) = delete;
