@@ -10,108 +10,16 @@
 
 #include "offscreen_scene.h"
 #include "pictures.h"
+#include "scene_geometry.h"
 
 namespace {
 
+using namespace scene_geometry;
 using pictures::black;
 using pictures::blue;
 using pictures::green;
 using pictures::red;
 using pictures::yellow;
-
-struct Point {
-    double x, y;
-};
-
-// The outlines in world units, built from their description: an ellipse of
-// semi-axes a and b, then the placement that its world transform stands for.
-std::vector<Point> outline(double a, double b, const std::function<Point(Point)>& place) {
-    std::vector<Point> points;
-    for (int i = 0; i <= 50; ++i) {
-        const double t = 2 * M_PI * i / 50;
-        points.push_back(place({a * std::cos(t), b * std::sin(t)}));
-    }
-    return points;
-}
-
-Point turned(Point p, double degrees) {
-    const double r = degrees * M_PI / 180;
-    return {p.x * std::cos(r) - p.y * std::sin(r), p.x * std::sin(r) + p.y * std::cos(r)};
-}
-
-const std::vector<Point> redOutline =
-    outline(6, 3, [](Point p) { p = turned(p, -30); return Point{p.x + 4, p.y}; });
-const std::vector<Point> blueOutline =
-    outline(6, 3, [](Point p) { return turned({p.x + 4, p.y}, -30); });
-const std::vector<Point> greenOutline =
-    outline(4, 1, [](Point p) { p = turned(p, 75); return Point{-(p.x + 3), p.y}; });
-
-// Where a world point shows in a client area of width x height: the view is
-// 20 units wide and as tall as the client area's proportions make it.
-struct View {
-    int width, height;
-    double pixelsPerUnit() const { return width / 20.0; }
-    Point toScreen(Point p) const {
-        return {width / 2.0 + p.x * pixelsPerUnit(), height / 2.0 - p.y * pixelsPerUnit()};
-    }
-    Point toWorld(int x, int y) const {
-        return {(x - width / 2.0) / pixelsPerUnit(), (height / 2.0 - y) / pixelsPerUnit()};
-    }
-};
-
-// Colours survive the stretch's averaging as their own tint: blue is the only
-// colour with any blue in it, and only red and green pull red and green apart.
-bool isRedTint(std::uint32_t c) { return int((c >> 16) & 0xFF) - int((c >> 8) & 0xFF) >= 40; }
-bool isGreenTint(std::uint32_t c) { return int((c >> 8) & 0xFF) - int((c >> 16) & 0xFF) >= 40; }
-bool isBlueTint(std::uint32_t c) { return (c & 0xFF) >= 40; }
-
-struct Extent {
-    double low = 1e9, high = -1e9;
-    void add(double v) { low = std::min(low, v), high = std::max(high, v); }
-};
-
-// The extents of the pixels of one tint along an axis at `degrees` and across
-// it, measured in pixels.
-std::pair<Extent, Extent> measure(const Image& image, bool (*tint)(std::uint32_t), double degrees) {
-    const double r = degrees * M_PI / 180;
-    Extent along, across;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            if (tint(image.at(x, y))) {
-                // Screen y grows downwards: flip it to measure in the world's sense.
-                along.add(x * std::cos(r) - y * std::sin(r));
-                across.add(-x * std::sin(r) - y * std::cos(r));
-            }
-    return {along, across};
-}
-
-std::pair<Extent, Extent> expected(const std::vector<Point>& points, const View& view, double degrees) {
-    const double r = degrees * M_PI / 180;
-    Extent along, across;
-    for (const Point& p : points) {
-        const Point s = view.toScreen(p);
-        along.add(s.x * std::cos(r) - s.y * std::sin(r));
-        across.add(-s.x * std::sin(r) - s.y * std::cos(r));
-    }
-    return {along, across};
-}
-
-std::optional<Point> crossing(Point a, Point b, Point c, Point d) {
-    const double denominator = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
-    if (std::abs(denominator) < 1e-12) return std::nullopt;
-    const double t = ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) / denominator;
-    const double u = ((c.x - a.x) * (b.y - a.y) - (c.y - a.y) * (b.x - a.x)) / denominator;
-    if (t < 0 || t > 1 || u < 0 || u > 1) return std::nullopt;
-    return Point{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
-}
-
-std::vector<Point> crossings(const std::vector<Point>& first, const std::vector<Point>& second) {
-    std::vector<Point> found;
-    for (std::size_t i = 0; i + 1 < first.size(); ++i)
-        for (std::size_t j = 0; j + 1 < second.size(); ++j)
-            if (auto p = crossing(first[i], first[i + 1], second[j], second[j + 1])) found.push_back(*p);
-    return found;
-}
 
 class Frame : public ::testing::Test {
 protected:

@@ -39,6 +39,7 @@ ClientSize NullWindowBackend::clientSize(HWND window) {
 }
 
 void NullWindowBackend::pollEvents(std::vector<WindowEvent>& events) {
+    if (onPoll) onPoll();
     events.insert(events.end(), m_pending.begin(), m_pending.end());
     m_pending.clear();
 }
@@ -53,8 +54,7 @@ PixelSpan NullWindowBackend::lockClientPixels(HWND window) {
 void NullWindowBackend::presentClientPixels(HWND window) {
     auto found = m_windows.find(window);
     if (found == m_windows.end()) return;
-    const int presents = ++found->second.presents;
-    if (onPresent) onPresent(window, presents);
+    ++found->second.presents;
 }
 
 void NullWindowBackend::resize(HWND window, ClientSize size) {
@@ -85,6 +85,12 @@ void NullWindowBackend::requestClose(HWND window) {
 const NullWindowBackend::Window* NullWindowBackend::window(HWND window) const {
     auto found = m_windows.find(window);
     return found == m_windows.end() ? nullptr : &found->second;
+}
+
+std::vector<HWND> NullWindowBackend::windows() const {
+    std::vector<HWND> all;
+    for (const auto& [window, record] : m_windows) all.push_back(window);
+    return all;
 }
 
 void NullWindowBackend::setSize(Window& record, ClientSize size) {

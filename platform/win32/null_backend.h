@@ -43,12 +43,14 @@ public:
 
     // Null when the window does not exist (any more).
     const Window* window(HWND window) const;
+    std::vector<HWND> windows() const;
     // The next window creation fails with this reason.
     void failNextCreate(std::string reason) { m_failure = std::move(reason); }
     // Unpaced by default; a rate makes presents wait as on a display.
     void setRefreshRateHz(int hz) { m_refreshRateHz = hz; }
-    // Called after every present, so a test can script the desktop.
-    std::function<void(HWND window, int presents)> onPresent;
+    // Called each time the program looks for events, before they are
+    // handed over, so that a test can play the desktop step by step.
+    std::function<void()> onPoll;
 
 private:
     void setSize(Window& record, ClientSize size);

@@ -1,0 +1,197 @@
+// The Win32 stand-in's messages on the null backend: which the window
+// procedure receives, in which order, and when.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "null_backend.h"
+#include "win32_platform.h"
+
+namespace {
+
+struct Received {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Received&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Received& r) {
+    return out << "{0x" << std::hex << r.message << std::dec << ", " << r.wParam << ", 0x" << std::hex
+               << r.lParam << std::dec << "}";
+}
+
+std::vector<Received> received;
+bool quitOnDestroy = true;
+
+LRESULT CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    received.push_back({message, wParam, message == WM_NCCREATE || message == WM_CREATE ? 0 : lParam});
+    if (message == WM_DESTROY && quitOnDestroy) PostQuitMessage(0);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LPARAM sizeParam(int width, int height) { return LPARAM(width | (height << 16)); }
+
+class Messages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        received.clear();
+        quitOnDestroy = true;
+        win32::installBackend(&desktop);
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = recordingProc;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_MENU + 1);
+        wc.lpszClassName = L"Recording";
+        RegisterClassExW(&wc);
+    }
+    void TearDown() override {
+        if (IsWindow(window)) DestroyWindow(window);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        win32::installBackend(nullptr);
+    }
+    HWND create(int width = 800, int height = 600) {
+        window = CreateWindowExW(0, L"Recording", L"Vorlan - \u010Cuvanje proporcija", WS_OVERLAPPEDWINDOW,
+                                 100, 100, width, height, nullptr, nullptr, nullptr, nullptr);
+        return window;
+    }
+    // Everything pending, as the program's loop takes it; the messages taken.
+    std::vector<UINT> drain() {
+        std::vector<UINT> taken;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            taken.push_back(msg.message);
+            if (msg.message == WM_QUIT) lastQuit = msg;
+            DispatchMessageW(&msg);
+        }
+        return taken;
+    }
+
+    win32::NullWindowBackend desktop;
+    HWND window = nullptr;
+    MSG lastQuit = {};
+};
+
+TEST_F(Messages, CreationSendsCreateMessagesAndNoSize) {
+    ASSERT_NE(create(), nullptr);
+    EXPECT_EQ(received, (std::vector<Received>{{WM_NCCREATE, 0, 0}, {WM_CREATE, 0, 0}}));
+    const auto* shown = desktop.window(window);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->shown, win32::ShowState::Hidden);
+    EXPECT_EQ(shown->title, "Vorlan - \xC4\x8C" "uvanje proporcija") << "UTF-8 for the desktop";
+    EXPECT_EQ(shown->size, (win32::ClientSize{800, 600})) << "the frame is drawn outside the client area";
+}
+
+TEST_F(Messages, FirstShowSendsShowWindowThenTheClientSize) {
+    create();
+    received.clear();
+    ShowWindow(window, SW_SHOWDEFAULT);
+    EXPECT_EQ(received, (std::vector<Received>{{WM_SHOWWINDOW, TRUE, 0}, {WM_SIZE, SIZE_RESTORED, sizeParam(800, 600)}}));
+    EXPECT_EQ(desktop.window(window)->shown, win32::ShowState::Normal);
+    EXPECT_EQ(desktop.window(window)->pixels[0], 0xF0F0F0u) << "the menu colour until the first present";
+    received.clear();
+    ShowWindow(window, SW_SHOW);
+    EXPECT_TRUE(received.empty()) << "nothing changed";
+}
+
+// The desktop's changes arrive with the next look at the queue, sent straight
+// to the window procedure as Windows sends them, not queued.
+TEST_F(Messages, SizeChangesAreSentAtTheNextLook) {
+    create();
+    ShowWindow(window, SW_SHOWDEFAULT);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::vector<Received> expected;
+    } steps[] = {
+        {"resize", [&] { desktop.resize(window, {400, 600}); }, {{WM_SIZE, SIZE_RESTORED, sizeParam(400, 600)}}},
+        {"the same size again", [&] { desktop.resize(window, {400, 600}); }, {}},
+        {"no height", [&] { desktop.resize(window, {400, 0}); }, {{WM_SIZE, SIZE_RESTORED, sizeParam(400, 0)}}},
+        {"height back", [&] { desktop.resize(window, {1000, 400}); },
+         {{WM_SIZE, SIZE_RESTORED, sizeParam(1000, 400)}}},
+        {"minimise", [&] { desktop.minimize(window); }, {{WM_SIZE, SIZE_MINIMIZED, 0}}},
+        {"minimise again", [&] { desktop.minimize(window); }, {}},
+        {"restore", [&] { desktop.restore(window); }, {{WM_SIZE, SIZE_RESTORED, sizeParam(1000, 400)}}},
+        {"two resizes before a look", [&] {
+             desktop.resize(window, {640, 480});
+             desktop.resize(window, {600, 600});
+         },
+         {{WM_SIZE, SIZE_RESTORED, sizeParam(640, 480)}, {WM_SIZE, SIZE_RESTORED, sizeParam(600, 600)}}},
+    };
+    for (const auto& step : steps) {
+        received.clear();
+        step.act();
+        EXPECT_TRUE(received.empty()) << step.what << ": nothing before the program looks";
+        EXPECT_TRUE(drain().empty()) << step.what << ": sent, not posted";
+        EXPECT_EQ(received, step.expected) << step.what;
+    }
+}
+
+TEST_F(Messages, CloseDestroysTheWindowAndQuitComesLast) {
+    create();
+    ShowWindow(window, SW_SHOWDEFAULT);
+    received.clear();
+    desktop.requestClose(window);
+    EXPECT_EQ(drain(), (std::vector<UINT>{WM_CLOSE, WM_QUIT}));
+    EXPECT_EQ(received, (std::vector<Received>{{WM_CLOSE, 0, 0}, {WM_DESTROY, 0, 0}, {WM_NCDESTROY, 0, 0}}));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(desktop.window(window), nullptr);
+    EXPECT_EQ(lastQuit.hwnd, nullptr);
+    EXPECT_EQ(lastQuit.wParam, 0u);
+    EXPECT_TRUE(drain().empty()) << "one quit per request";
+}
+
+TEST_F(Messages, QuitWaitsForTheQueueToEmptyAndCarriesItsCode) {
+    create();
+    PostQuitMessage(3);
+    PostMessageW(window, WM_NULL, 0, 0);
+    EXPECT_EQ(drain(), (std::vector<UINT>{WM_NULL, WM_QUIT}));
+    EXPECT_EQ(lastQuit.wParam, 3u);
+}
+
+TEST_F(Messages, TerminationSignalIsACloseRequest) {
+    create();
+    ShowWindow(window, SW_SHOWDEFAULT);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        ASSERT_EQ(std::raise(signal), 0);
+        quitOnDestroy = false;
+        EXPECT_EQ(drain(), (std::vector<UINT>{WM_CLOSE})) << "signal " << signal;
+        create();
+    }
+}
+
+TEST_F(Messages, MessagesForADestroyedWindowAreDropped) {
+    create();
+    PostMessageW(window, WM_NULL, 0, 0);
+    quitOnDestroy = false;
+    DestroyWindow(window);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_FALSE(PostMessageW(window, WM_NULL, 0, 0));
+}
+
+TEST_F(Messages, ClassesAndWindowsRefuseWhatTheyCannotDo) {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = recordingProc;
+    wc.lpszClassName = L"Recording";
+    EXPECT_EQ(RegisterClassExW(&wc), 0) << "registered already";
+    wc.lpszClassName = L"Other";
+    wc.cbSize = 48;
+    EXPECT_EQ(RegisterClassExW(&wc), 0) << "a record of the wrong size";
+    EXPECT_EQ(CreateWindowExW(0, L"Unknown", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+    desktop.failNextCreate("no room on the desktop");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(create(), nullptr);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot create the window: no room on the desktop"),
+              std::string::npos);
+    EXPECT_TRUE(received.empty()) << "no message for a window that never was";
+    EXPECT_NE(LoadCursorW(nullptr, IDC_ARROW), nullptr);
+}
+
+}  // namespace
