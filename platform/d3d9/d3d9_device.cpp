@@ -12,6 +12,8 @@ namespace d3d9 {
 
 namespace {
 
+constexpr int unseenFramesPerSecond = 10;
+
 const D3DMATRIX identity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 
 // Render-state values are DWORDs; anything the device does not use is kept
@@ -103,8 +105,13 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
                             client);
         win32::presentClientPixels(window);
     }
-    // Minimised or not, the wait keeps a drawing loop from spinning.
-    if (m_paced) m_pacer.waitForRetrace(win32::refreshRateHz(window));
+    // The wait keeps a drawing loop from spinning. A minimised window shows
+    // nothing, and as compositors stop a hidden window's frame callbacks, its
+    // presents come at a slow pace instead: frames nobody sees cost little.
+    if (m_paced) {
+        const int hz = win32::refreshRateHz(window);
+        m_pacer.waitForRetrace(client.pixels ? hz : std::min(hz, unseenFramesPerSecond));
+    }
     return D3D_OK;
 }
 
