@@ -19,8 +19,23 @@ bool Sdl2WindowBackend::open(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The Win32 stand-in turns SIGINT and SIGTERM into close requests itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    const bool asked = requested && *requested;
+    if (!asked && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+        error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
+        return false;
+    }
+    // NOTE: with no display SDL falls back to drivers that draw nowhere; a
+    // window nobody can see is no window, unless someone asked for one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !asked &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        error = "neither DISPLAY nor WAYLAND_DISPLAY leads to a display server";
         return false;
     }
     m_open = true;

@@ -295,7 +295,7 @@ TEST_F(OnX11, TerminationSignalClosesTheWindowWithZero) {
 }
 
 TEST(WithoutADisplay, ProgramSaysSoAndFails) {
-    Program program({"SDL_VIDEODRIVER=x11", "PATH=/usr/bin:/bin"});
+    Program program({"PATH=/usr/bin:/bin", "HOME=/nonexistent"});  // no DISPLAY, no WAYLAND_DISPLAY
     const auto code = program.exitCode(std::chrono::seconds(5));
     ASSERT_TRUE(code);
     EXPECT_NE(*code, 0);
