@@ -21,7 +21,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR /*lpC
     HWND window = CreateWindowExW(0, L"WindowClass1", L"Vorlan - \u010Cuvanje proporcija",
                                   WS_OVERLAPPEDWINDOW, 100, 100, 800, 600, nullptr, nullptr,
                                   hInstance, nullptr);
-    // The platform has said why already; there is nothing to draw into.
+    // Without a window or a device there is nothing to show: leave with a
+    // failure code rather than call on what is not there.
     if (!window) return 1;
     ShowWindow(window, nCmdShow);
 

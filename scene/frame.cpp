@@ -8,7 +8,7 @@ void drawFrame() {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFF00, 1.0f, 0);
     device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     device->BeginScene();
-    device->SetFVF(COLOR_VERTEX_FVF);
+    device->SetFVF(colorVertexFvf);
 
     // The axes, under the identity.
     D3DXMATRIX matrica;

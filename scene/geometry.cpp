@@ -23,7 +23,7 @@ bool fitSlot(IDirect3DVertexBuffer9*& slot, UINT length) {
         if (SUCCEEDED(slot->GetDesc(&desc)) && desc.Size == length) return true;
         releaseSlot(slot);
     }
-    device->CreateVertexBuffer(length, 0, COLOR_VERTEX_FVF, D3DPOOL_MANAGED, &slot, nullptr);
+    device->CreateVertexBuffer(length, 0, colorVertexFvf, D3DPOOL_MANAGED, &slot, nullptr);
     return slot != nullptr;
 }
 

@@ -9,9 +9,9 @@ struct ColorVertex {
     FLOAT x, y, z;
     D3DCOLOR color;
 };
-#define COLOR_VERTEX_FVF (D3DFVF_XYZ | D3DFVF_DIFFUSE)
+constexpr DWORD colorVertexFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 static_assert(sizeof(ColorVertex) == 16);
-static_assert(COLOR_VERTEX_FVF == 0x42);
+static_assert(colorVertexFvf == 0x42);
 
 // Filled by buildAxes and buildEllipse, one buffer per slot at a time; empty
 // (null) before the first build and after releaseGeometry.

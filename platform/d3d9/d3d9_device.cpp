@@ -247,7 +247,11 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
     const bool lit = m_renderStates[D3DRS_LIGHTING] != FALSE;
     const bool hasDiffuse = (m_fvf & D3DFVF_DIFFUSE) != 0;
     const D3DMATRIX toClip = multiply(multiply(m_world, m_view), m_projection);
-    m_transformed.resize(std::size_t(vertexCount));
+    try {
+        m_transformed.resize(std::size_t(vertexCount));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;  // a huge draw on a starved machine; never an exception out of the API
+    }
     const std::byte* vertex =
         m_stream->data() + m_streamOffset + std::uint64_t(StartVertex) * m_streamStride;
     for (ClipVertex& out : m_transformed) {

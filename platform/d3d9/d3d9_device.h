@@ -41,8 +41,6 @@ public:
     HRESULT STDMETHODCALLTYPE SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData,
                                               UINT OffsetInBytes, UINT Stride) override;
 
-    const RenderTarget& backBuffer() const { return m_backBuffer; }
-
 private:
     Device(IDirect3D9* parent, HWND window, RenderTarget backBuffer, bool paced);
     ~Device() override;

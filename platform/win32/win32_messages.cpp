@@ -120,10 +120,6 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    return sendMessage(hWnd, Msg, wParam, lParam);
-}
-
 void WINAPI PostQuitMessage(int nExitCode) {
     State& s = state();
     s.quitPosted = true;

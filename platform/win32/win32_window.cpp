@@ -70,13 +70,10 @@ std::string toUtf8(LPCWSTR text) {
 }
 
 // A class background given as a number is a system colour index plus one.
-// Windows 10's default scheme; anything else shows as the window colour.
+// The menu colour of Windows 10's default scheme; anything else shows as the
+// window colour, white.
 std::uint32_t systemColor(HBRUSH background) {
-    switch (reinterpret_cast<std::uintptr_t>(background)) {
-        case COLOR_MENU + 1: return 0xF0F0F0;
-        case COLOR_WINDOW + 1: return 0xFFFFFF;
-        default: return 0xFFFFFF;
-    }
+    return reinterpret_cast<std::uintptr_t>(background) == COLOR_MENU + 1 ? 0xF0F0F0 : 0xFFFFFF;
 }
 
 // Stands for the arrow cursor; SDL shows the arrow by default.
@@ -211,13 +208,6 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
 }
 
 BOOL WINAPI IsWindow(HWND hWnd) { return isLiveWindow(hWnd); }
-
-BOOL WINAPI GetClientRect(HWND hWnd, RECT* lpRect) {
-    if (!isLiveWindow(hWnd) || !lpRect) return FALSE;
-    const ClientSize size = clientSize(hWnd);
-    *lpRect = RECT{0, 0, size.width, size.height};
-    return TRUE;
-}
 
 LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
     switch (Msg) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "graphics/device.h"
 #include "win32_platform.h"
 
 TinyDevice::TinyDevice(int width, int height) : m_width(width), m_height(height) {
@@ -17,23 +18,16 @@ TinyDevice::TinyDevice(int width, int height) : m_width(width), m_height(height)
     window = CreateWindowExW(0, L"TinyDevice", L"tiny", WS_OVERLAPPEDWINDOW, 0, 0, width, height,
                              nullptr, nullptr, nullptr, nullptr);
     ShowWindow(window, SW_SHOW);
-    direct3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS d3dpp = {};
-    d3dpp.Windowed = TRUE;
-    d3dpp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    d3dpp.hDeviceWindow = window;
-    d3dpp.EnableAutoDepthStencil = TRUE;
-    d3dpp.AutoDepthStencilFormat = D3DFMT_D16;
-    if (FAILED(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &d3dpp, &device)))
-        throw std::runtime_error("no device on the null backend");
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    // The device exactly as the program makes it, lighting off included.
+    startDirect3D(window);
+    if (!::device) throw std::runtime_error("no device on the null backend");
+    device = ::device;
+    direct3d = ::direct3d;
     device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
 }
 
 TinyDevice::~TinyDevice() {
-    device->Release();
-    direct3d->Release();
+    stopDirect3D();
     DestroyWindow(window);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -1,6 +1,6 @@
-// A Direct3D 9 device on a small window of the null backend, with lighting
-// off and every transform the identity, so that what a test draws is given
-// directly in clip space; and helpers to place vertices by pixel.
+// The program's Direct3D 9 device on a small window of the null backend, with
+// every transform the identity, so that what a test draws is given directly in
+// clip space; and helpers to place vertices by pixel.
 #pragma once
 
 #include <d3d9.h>
