@@ -171,11 +171,10 @@ void Device::clearRect(DWORD flags, LONG x1, LONG y1, LONG x2, LONG y2, std::uin
 }
 
 D3DMATRIX* Device::transform(D3DTRANSFORMSTATETYPE state) {
-    switch (state) {
-        case D3DTS_VIEW: return &m_view;
-        case D3DTS_PROJECTION: return &m_projection;
-        default: return state == D3DTS_WORLD ? &m_world : nullptr;
-    }
+    if (state == D3DTS_WORLD) return &m_world;
+    if (state == D3DTS_VIEW) return &m_view;
+    if (state == D3DTS_PROJECTION) return &m_projection;
+    return nullptr;
 }
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) {
