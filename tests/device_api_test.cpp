@@ -131,6 +131,9 @@ TEST(Device, RefusesInvalidCalls) {
         {"an unknown vertex format", [&] { return device->SetFVF(0x142); }},
         {"a second stream", [&] { return device->SetStreamSource(1, buffer, 0, 16); }},
         {"an unknown transform", [&] { return device->SetTransform(D3DTRANSFORMSTATETYPE(99), &matrix); }},
+        {"a depth function that is none", [&] { return device->SetRenderState(D3DRS_ZFUNC, 99); }},
+        {"no depth function at all", [&] { return device->SetRenderState(D3DRS_ZFUNC, 0); }},
+        {"a depth buffer type that is none", [&] { return device->SetRenderState(D3DRS_ZENABLE, 7); }},
         {"a null matrix", [&] { return device->SetTransform(D3DTS_WORLD, nullptr); }},
         {"a stencil clear without stencil",
          [&] { return device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0); }},
@@ -181,6 +184,16 @@ TEST(Device, RefusesDrawsThatWouldReadOutsideTheStream) {
         device->SetStreamSource(0, buffer, c.offset, c.stride);
         EXPECT_EQ(device->DrawPrimitive(c.type, c.start, c.count), c.expected) << c.what;
     }
+    // The last vertex's end, (start + vertices - 1) * stride + offset + size,
+    // wraps past 2^64 to 65,552 here: exactly this buffer's length.
+    IDirect3DVertexBuffer9* wrapping = makeBuffer(device, 65552);
+    device->SetStreamSource(0, wrapping, 0, 0xFFFF0001u);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_LINESTRIP, 0xFFFFFFFFu, 65537), D3DERR_INVALIDCALL)
+        << "a read whose end wraps around 64 bits";
+    device->SetStreamSource(0, wrapping, 0xFFFFFFF0u, 16);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_LINELIST, 0, 1), D3DERR_INVALIDCALL) << "an offset near 4 GiB";
+    wrapping->Release();
+
     device->SetStreamSource(0, nullptr, 0, 16);
     EXPECT_EQ(device->DrawPrimitive(D3DPT_LINELIST, 0, 1), D3DERR_INVALIDCALL) << "no stream";
     void* data = nullptr;

@@ -156,6 +156,7 @@ TEST_F(Messages, QuitWaitsForTheQueueToEmptyAndCarriesItsCode) {
 }
 
 TEST_F(Messages, TerminationSignalIsACloseRequest) {
+    win32::prepareProcess();  // as the program's start-up does
     create();
     ShowWindow(window, SW_SHOWDEFAULT);
     for (const int signal : {SIGTERM, SIGINT}) {

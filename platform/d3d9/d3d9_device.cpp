@@ -27,8 +27,28 @@ bool isKnownRenderState(D3DRENDERSTATETYPE state) {
         case D3DRS_ALPHABLENDENABLE:
         case D3DRS_LIGHTING:
         case D3DRS_AMBIENT: return true;
+        default: return false;
     }
-    return false;
+}
+
+// Values of states that name an enum must be members of it: the device loads
+// them as that enum later.
+bool isValidRenderStateValue(D3DRENDERSTATETYPE state, DWORD value) {
+    switch (state) {
+        case D3DRS_ZENABLE: return value <= D3DZB_USEW;
+        case D3DRS_ZFUNC: return value >= D3DCMP_NEVER && value <= D3DCMP_ALWAYS;
+        default: return true;
+    }
+}
+
+// Where the last vertex a draw reads ends, in bytes from the buffer's start;
+// false when that is beyond what 64 bits hold, which no buffer can be.
+bool endOfLastVertex(UINT offset, UINT startVertex, std::uint64_t vertexCount, UINT stride,
+                     UINT vertexBytes, std::uint64_t& end) {
+    const std::uint64_t lastVertex = std::uint64_t(startVertex) + vertexCount - 1;
+    std::uint64_t lastVertexStart;
+    return !__builtin_mul_overflow(lastVertex, std::uint64_t(stride), &lastVertexStart) &&
+           !__builtin_add_overflow(lastVertexStart, std::uint64_t(offset) + vertexBytes, &end);
 }
 
 }  // namespace
@@ -100,9 +120,14 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
     if (pSourceRect || pDestRect || pDirtyRegion) return D3DERR_INVALIDCALL;
     HWND window = hDestWindowOverride ? hDestWindowOverride : m_window;
     const win32::PixelSpan client = win32::lockClientPixels(window);
+    HRESULT result = D3D_OK;
     if (client.pixels) {
-        m_stretcher.stretch(m_backBuffer.color.data(), m_backBuffer.width, m_backBuffer.height,
-                            client);
+        try {
+            m_stretcher.stretch(m_backBuffer.color.data(), m_backBuffer.width, m_backBuffer.height,
+                                client);
+        } catch (const std::bad_alloc&) {
+            result = E_OUTOFMEMORY;  // the stretch's tables for a new client size did not fit
+        }
         win32::presentClientPixels(window);
     }
     // The wait keeps a drawing loop from spinning. A minimised window shows
@@ -112,7 +137,7 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
         const int hz = win32::refreshRateHz(window);
         m_pacer.waitForRetrace(client.pixels ? hz : std::min(hz, unseenFramesPerSecond));
     }
-    return D3D_OK;
+    return result;
 }
 
 HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
@@ -192,7 +217,8 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) {
 }
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
-    if (!isKnownRenderState(State)) return D3DERR_INVALIDCALL;
+    if (!isKnownRenderState(State) || !isValidRenderStateValue(State, Value))
+        return D3DERR_INVALIDCALL;
     m_renderStates[State] = Value;
     return D3D_OK;
 }
@@ -236,9 +262,11 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
     const UINT size = vertexSize(m_fvf);
     if (m_streamStride < size) return D3DERR_INVALIDCALL;
     // Every vertex read must lie wholly inside the buffer.
-    const std::uint64_t lastVertexEnd =
-        m_streamOffset + (StartVertex + vertexCount - 1) * m_streamStride + size;
-    if (lastVertexEnd > m_stream->size()) return D3DERR_INVALIDCALL;
+    std::uint64_t lastVertexEnd;
+    if (!endOfLastVertex(m_streamOffset, StartVertex, vertexCount, m_streamStride, size,
+                         lastVertexEnd) ||
+        lastVertexEnd > m_stream->size())
+        return D3DERR_INVALIDCALL;
 
     // No lights are ever set and the default material is black, so lit
     // vertices come out black; unlit ones keep their colour. Alpha blending is

@@ -4,8 +4,17 @@
 
 namespace d3d9 {
 
+namespace {
+
+// Displays refresh somewhere in here; a rate outside it is a driver's
+// nonsense (a nanosecond period would divide by zero below).
+constexpr int fastestDisplayHz = 1000, fallbackHz = 60;
+
+}  // namespace
+
 void FramePacer::waitForRetrace(int hz) {
     if (hz <= 0) return;
+    if (hz > fastestDisplayHz) hz = fallbackHz;
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / hz;
     const Clock::time_point now = Clock::now();
     if (!m_started) {

@@ -7,7 +7,9 @@ namespace d3d9 {
 
 // Lets at most one present through per refresh of a display at `hz`: each
 // present sleeps until the next retrace that no earlier present has taken.
-// The retraces are a fixed grid in time, as on a real display.
+// The retraces are a fixed grid in time, as on a real display. A rate of 0
+// or less means no display to wait for; one beyond any display's is taken as
+// a common 60 Hz.
 class FramePacer {
 public:
     void waitForRetrace(int hz);

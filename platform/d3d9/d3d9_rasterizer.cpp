@@ -32,9 +32,9 @@ bool depthPasses(D3DCMPFUNC function, std::uint16_t incoming, std::uint16_t stor
         case D3DCMP_GREATER: return incoming > stored;
         case D3DCMP_NOTEQUAL: return incoming != stored;
         case D3DCMP_GREATEREQUAL: return incoming >= stored;
-        case D3DCMP_ALWAYS: return true;
+        case D3DCMP_ALWAYS:
+        default: return true;  // SetRenderState lets no other value in
     }
-    return true;
 }
 
 // Writes pixels of one line through the depth test.

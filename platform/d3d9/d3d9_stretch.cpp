@@ -38,8 +38,15 @@ void averageRow(const std::uint32_t* source, const int* first, const std::uint32
 
 void Stretcher::Axis::prepare(int source, int target) {
     if (source == sourceSize && target == targetSize) return;
+    // Forgotten until the tables are whole: an allocation that throws half-way
+    // must not leave them looking ready for the next present.
+    sourceSize = targetSize = 0;
+    build(source, target);
     sourceSize = source;
     targetSize = target;
+}
+
+void Stretcher::Axis::build(int source, int target) {
     first.assign(std::size_t(target), 0);
     const double scale = double(source) / double(target);  // source pixels per target pixel
 
@@ -123,9 +130,9 @@ void Stretcher::stretch(const std::uint32_t* source, int sourceWidth, int source
     m_rows.prepare(sourceHeight, target.height);
     const std::size_t width = std::size_t(sourceWidth);
     if (m_rows.taps > 1 && m_blendedRow.size() != width) {
-        m_blendedRow.resize(width);
         m_redBlue.resize(width);
         m_green.resize(width);
+        m_blendedRow.resize(width);  // last: its size says all three are ready
     }
 
     for (int y = 0; y < target.height; ++y) {

@@ -17,6 +17,8 @@ namespace d3d9 {
 // pair are worked out once and kept.
 class Stretcher {
 public:
+    // Throws std::bad_alloc when a new size's tables do not fit; the
+    // stretcher stays usable.
     void stretch(const std::uint32_t* source, int sourceWidth, int sourceHeight,
                  const win32::PixelSpan& target);
 
@@ -30,6 +32,7 @@ private:
         std::vector<int> first;
         std::vector<std::uint32_t> weights;  // taps per target pixel
         void prepare(int source, int target);
+        void build(int source, int target);
     };
 
     void blendRows(const std::uint32_t* source, int width, int targetRow);

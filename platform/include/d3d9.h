@@ -1,6 +1,9 @@
 // Stand-in for the Direct3D 9 <d3d9.h> on Linux: only what this program and its
 // tests use, with the platform's names, values and layouts. The interfaces are
 // structs of pure virtual methods, as the platform's own C++ headers declare them.
+// Every enum ends in a ..._FORCE_DWORD member, as the platform's do, so that its
+// range holds every value passed through it (D3DTS_WORLD is 256, beyond the
+// named members): loading a value outside an enum's range is undefined.
 #pragma once
 
 #include <windows.h>
@@ -38,7 +41,12 @@ struct D3DRECT {
 
 struct RGNDATA;
 
-enum D3DDEVTYPE { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2, D3DDEVTYPE_SW = 3 };
+enum D3DDEVTYPE {
+    D3DDEVTYPE_HAL = 1,
+    D3DDEVTYPE_REF = 2,
+    D3DDEVTYPE_SW = 3,
+    D3DDEVTYPE_FORCE_DWORD = 0x7fffffff,
+};
 
 enum D3DFORMAT {
     D3DFMT_UNKNOWN = 0,
@@ -47,15 +55,27 @@ enum D3DFORMAT {
     D3DFMT_D24S8 = 75,
     D3DFMT_D16 = 80,
     D3DFMT_VERTEXDATA = 100,
+    D3DFMT_FORCE_DWORD = 0x7fffffff,
 };
 
-enum D3DMULTISAMPLE_TYPE { D3DMULTISAMPLE_NONE = 0 };
+enum D3DMULTISAMPLE_TYPE { D3DMULTISAMPLE_NONE = 0, D3DMULTISAMPLE_FORCE_DWORD = 0x7fffffff };
 
-enum D3DSWAPEFFECT { D3DSWAPEFFECT_DISCARD = 1, D3DSWAPEFFECT_FLIP = 2, D3DSWAPEFFECT_COPY = 3 };
+enum D3DSWAPEFFECT {
+    D3DSWAPEFFECT_DISCARD = 1,
+    D3DSWAPEFFECT_FLIP = 2,
+    D3DSWAPEFFECT_COPY = 3,
+    D3DSWAPEFFECT_FORCE_DWORD = 0x7fffffff,
+};
 
-enum D3DPOOL { D3DPOOL_DEFAULT = 0, D3DPOOL_MANAGED = 1, D3DPOOL_SYSTEMMEM = 2, D3DPOOL_SCRATCH = 3 };
+enum D3DPOOL {
+    D3DPOOL_DEFAULT = 0,
+    D3DPOOL_MANAGED = 1,
+    D3DPOOL_SYSTEMMEM = 2,
+    D3DPOOL_SCRATCH = 3,
+    D3DPOOL_FORCE_DWORD = 0x7fffffff,
+};
 
-enum D3DRESOURCETYPE { D3DRTYPE_VERTEXBUFFER = 6 };
+enum D3DRESOURCETYPE { D3DRTYPE_VERTEXBUFFER = 6, D3DRTYPE_FORCE_DWORD = 0x7fffffff };
 
 enum D3DPRIMITIVETYPE {
     D3DPT_POINTLIST = 1,
@@ -64,9 +84,10 @@ enum D3DPRIMITIVETYPE {
     D3DPT_TRIANGLELIST = 4,
     D3DPT_TRIANGLESTRIP = 5,
     D3DPT_TRIANGLEFAN = 6,
+    D3DPT_FORCE_DWORD = 0x7fffffff,
 };
 
-enum D3DTRANSFORMSTATETYPE { D3DTS_VIEW = 2, D3DTS_PROJECTION = 3 };
+enum D3DTRANSFORMSTATETYPE { D3DTS_VIEW = 2, D3DTS_PROJECTION = 3, D3DTS_FORCE_DWORD = 0x7fffffff };
 #define D3DTS_WORLDMATRIX(index) (D3DTRANSFORMSTATETYPE)((index) + 256)
 #define D3DTS_WORLD D3DTS_WORLDMATRIX(0)
 
@@ -78,9 +99,10 @@ enum D3DRENDERSTATETYPE {
     D3DRS_ALPHABLENDENABLE = 27,
     D3DRS_LIGHTING = 137,
     D3DRS_AMBIENT = 139,
+    D3DRS_FORCE_DWORD = 0x7fffffff,
 };
 
-enum D3DZBUFFERTYPE { D3DZB_FALSE = 0, D3DZB_TRUE = 1 };
+enum D3DZBUFFERTYPE { D3DZB_FALSE = 0, D3DZB_TRUE = 1, D3DZB_USEW = 2, D3DZB_FORCE_DWORD = 0x7fffffff };
 
 enum D3DCMPFUNC {
     D3DCMP_NEVER = 1,
@@ -91,6 +113,7 @@ enum D3DCMPFUNC {
     D3DCMP_NOTEQUAL = 6,
     D3DCMP_GREATEREQUAL = 7,
     D3DCMP_ALWAYS = 8,
+    D3DCMP_FORCE_DWORD = 0x7fffffff,
 };
 
 #define D3DCLEAR_TARGET 0x00000001L
@@ -198,6 +221,7 @@ IDirect3D9* WINAPI Direct3DCreate9(UINT SDKVersion);
 static_assert(sizeof(D3DMATRIX) == 64);
 static_assert((D3DFVF_XYZ | D3DFVF_DIFFUSE) == 0x42);
 static_assert(D3DTS_WORLD == 256 && D3DTS_PROJECTION == 3);
+static_assert(sizeof(D3DTRANSFORMSTATETYPE) == 4 && sizeof(D3DPRIMITIVETYPE) == 4);
 static_assert(D3DPT_LINELIST == 2 && D3DPT_LINESTRIP == 3);
 static_assert(D3DCREATE_SOFTWARE_VERTEXPROCESSING == 0x20);
 static_assert(D3DFMT_D16 == 80 && D3DSWAPEFFECT_DISCARD == 1);

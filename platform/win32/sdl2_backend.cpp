@@ -12,6 +12,36 @@ Sdl2WindowBackend::~Sdl2WindowBackend() {
     if (m_open) SDL_Quit();
 }
 
+namespace {
+
+// The display servers the environment leads to, in SDL's own order of
+// preference, as a value for SDL_HINT_VIDEODRIVER; empty, with the reason,
+// where it leads to none. Naming them spares probing the others: SDL would
+// fall back to drivers that draw nowhere, and libwayland, probed without
+// XDG_RUNTIME_DIR, prints a line of its own before ours.
+// `places` names where they were looked for, for the message when none answers.
+std::string driversFromEnvironment(std::string& places, std::string& error) {
+    std::string drivers;
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const char* runtimeDir = SDL_getenv("XDG_RUNTIME_DIR");
+    if (x11 && *x11) {
+        drivers = "x11";
+        places = std::string("DISPLAY=") + x11;
+    }
+    // A socket name that is not a path is looked for in XDG_RUNTIME_DIR.
+    if (wayland && *wayland && (wayland[0] == '/' || (runtimeDir && *runtimeDir))) {
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+        places += (places.empty() ? "WAYLAND_DISPLAY=" : " nor at WAYLAND_DISPLAY=") + std::string(wayland);
+    }
+    if (!drivers.empty()) return drivers;
+    error = wayland && *wayland ? "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not"
+                                : "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return drivers;
+}
+
+}  // namespace
+
 bool Sdl2WindowBackend::open(std::string& error) {
     // NOTE: SDL's window surface is otherwise an OpenGL texture, which on a
     // machine without a GPU is software GL at several times the CPU cost of
@@ -19,23 +49,16 @@ bool Sdl2WindowBackend::open(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The Win32 stand-in turns SIGINT and SIGTERM into close requests itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A driver the user names is theirs to have, offscreen ones included.
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    const bool asked = requested && *requested;
-    if (!asked && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
-        error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-        return false;
+    std::string places;
+    if (!requested || !*requested) {
+        const std::string drivers = driversFromEnvironment(places, error);
+        if (drivers.empty()) return false;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        return false;
-    }
-    // NOTE: with no display SDL falls back to drivers that draw nowhere; a
-    // window nobody can see is no window, unless someone asked for one.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && !asked &&
-        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
-        SDL_Quit();
-        error = "neither DISPLAY nor WAYLAND_DISPLAY leads to a display server";
+        error = places.empty() ? SDL_GetError() : "no display server answers at " + places;
         return false;
     }
     m_open = true;

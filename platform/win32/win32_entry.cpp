@@ -9,6 +9,7 @@
 #include "win32_platform.h"
 
 int main(int argc, char** argv) {
+    win32::prepareProcess();
     win32::Sdl2WindowBackend desktop;
     std::string error;
     if (!desktop.open(error)) {

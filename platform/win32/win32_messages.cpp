@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 #include "win32_state.h"
 
@@ -54,7 +55,12 @@ void pump() {
     }
     if (!s.backend) return;
     s.events.clear();
-    s.backend->pollEvents(s.events);
+    try {
+        s.backend->pollEvents(s.events);
+    } catch (const std::bad_alloc&) {
+        // What did fit is handled; the rest of this look is lost, as events
+        // past a full queue are on the platform.
+    }
     for (const WindowEvent& event : s.events) handle(event);
 }
 
@@ -114,10 +120,12 @@ LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
     return sendMessage(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
-BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) try {
     if (!isLiveWindow(hWnd)) return FALSE;
     state().queue.push_back(MSG{hWnd, Msg, wParam, lParam, tickCount(), {}});
     return TRUE;
+} catch (const std::bad_alloc&) {
+    return FALSE;  // the platform's answer to a full queue
 }
 
 void WINAPI PostQuitMessage(int nExitCode) {

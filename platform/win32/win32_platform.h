@@ -23,4 +23,9 @@ int refreshRateHz(HWND window);
 // The program's name for messages on stderr.
 const char* programName();
 
+// First thing at start-up: stdin, stdout and stderr open (on /dev/null where
+// they were closed), and SIGINT and SIGTERM caught as close requests, so
+// that one arriving before the window exists still closes it.
+void prepareProcess();
+
 }  // namespace win32

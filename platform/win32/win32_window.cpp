@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cwchar>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "win32_platform.h"
@@ -105,7 +107,9 @@ void reportSize(HWND window, WPARAM kind, ClientSize size) {
 
 using namespace win32;
 
-ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpwcx) {
+// NOTE: the Win32 calls below answer a failed allocation with their failure
+// value, as the platform does; no exception leaves them.
+ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpwcx) try {
     if (!lpwcx || lpwcx->cbSize != sizeof(WNDCLASSEXW) || !lpwcx->lpfnWndProc ||
         !lpwcx->lpszClassName || !*lpwcx->lpszClassName)
         return 0;
@@ -116,6 +120,8 @@ ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpwcx) {
         lpwcx->lpszClassName, WindowClass{lpwcx->lpfnWndProc, lpwcx->hbrBackground});
     if (!added) return 0;
     return ATOM(0xC000 + classes.size());
+} catch (const std::bad_alloc&) {
+    return 0;
 }
 
 HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
@@ -124,7 +130,7 @@ HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
 
 HWND WINAPI CreateWindowExW(DWORD /*dwExStyle*/, LPCWSTR lpClassName, LPCWSTR lpWindowName,
                             DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
-                            HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+                            HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) try {
     auto& s = state();
     if (!s.backend || hWndParent || hMenu || !lpClassName ||
         reinterpret_cast<std::uintptr_t>(lpClassName) <= 0xFFFF)
@@ -132,8 +138,8 @@ HWND WINAPI CreateWindowExW(DWORD /*dwExStyle*/, LPCWSTR lpClassName, LPCWSTR lp
     const auto found = s.classes.find(lpClassName);
     if (found == s.classes.end()) return nullptr;
 
-    installCloseSignalHandlers();
-    HWND window = new HWND__;
+    auto record = std::make_unique<HWND__>();
+    HWND window = record.get();
     window->windowProc = found->second.windowProc;
     window->background = systemColor(found->second.background);
 
@@ -141,13 +147,13 @@ HWND WINAPI CreateWindowExW(DWORD /*dwExStyle*/, LPCWSTR lpClassName, LPCWSTR lp
     // so the whole outer size is client area.
     const ClientSize size{std::max(nWidth, 1), std::max(nHeight, 1)};
     std::string error;
+    s.windows.reserve(s.windows.size() + 1);  // so that the push below cannot throw
     if (!s.backend->createWindow(window, toUtf8(lpWindowName), POINT{X, Y}, size,
                                  (dwStyle & WS_THICKFRAME) != 0, error)) {
         std::fprintf(stderr, "%s: cannot create the window: %s\n", programName(), error.c_str());
-        delete window;
         return nullptr;
     }
-    s.windows.push_back(window);
+    s.windows.push_back(record.release());
 
     CREATESTRUCTW create = {lpParam,   hInstance,     hMenu,        hWndParent,
                             nHeight,   nWidth,        Y,            X,
@@ -159,6 +165,8 @@ HWND WINAPI CreateWindowExW(DWORD /*dwExStyle*/, LPCWSTR lpClassName, LPCWSTR lp
     }
     if (dwStyle & WS_VISIBLE) ShowWindow(window, SW_SHOW);
     return window;
+} catch (const std::bad_alloc&) {
+    return nullptr;
 }
 
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {

@@ -41,24 +41,47 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     return condition();
 }
 
+// How a launcher may start the program.
+struct Launch {
+    std::vector<std::string> environment = {};  // empty: the test's own
+    bool closedStandardStreams = false;    // started with 0<&- >&- 2>&-
+    bool terminationBlocked = false;       // SIGTERM blocked in the mask it inherits
+};
+
 // The program as a child process, its standard error captured.
 class Program {
 public:
-    explicit Program(std::vector<std::string> environment = {}) {
+    explicit Program(Launch launch = {}) {
         int pipeFds[2];
         if (pipe(pipeFds) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+        if (launch.closedStandardStreams) {
+            for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+                posix_spawn_file_actions_addclose(&actions, fd);
+        } else {
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+        }
         posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (launch.terminationBlocked) {
+            sigset_t blocked;
+            sigemptyset(&blocked);
+            sigaddset(&blocked, SIGTERM);
+            posix_spawnattr_setsigmask(&attributes, &blocked);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+        }
         std::vector<char*> envp;
-        if (environment.empty())
+        if (launch.environment.empty())
             for (char** e = environ; *e; ++e) envp.push_back(*e);
         else
-            for (std::string& e : m_environment = std::move(environment)) envp.push_back(e.data());
+            for (std::string& e : m_environment = std::move(launch.environment)) envp.push_back(e.data());
         envp.push_back(nullptr);
         char* argv[] = {const_cast<char*>(VORLAN_PROGRAM), nullptr};
-        if (posix_spawn(&m_pid, VORLAN_PROGRAM, &actions, nullptr, argv, envp.data()) != 0) m_pid = -1;
+        if (posix_spawn(&m_pid, VORLAN_PROGRAM, &actions, &attributes, argv, envp.data()) != 0) m_pid = -1;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         close(pipeFds[1]);
         m_stderr = pipeFds[0];
@@ -294,14 +317,51 @@ TEST_F(OnX11, TerminationSignalClosesTheWindowWithZero) {
     EXPECT_EQ(program.exitCode(std::chrono::seconds(1)), 0) << program.errors();
 }
 
-TEST(WithoutADisplay, ProgramSaysSoAndFails) {
-    Program program({"PATH=/usr/bin:/bin", "HOME=/nonexistent"});  // no DISPLAY, no WAYLAND_DISPLAY
-    const auto code = program.exitCode(std::chrono::seconds(5));
-    ASSERT_TRUE(code);
-    EXPECT_NE(*code, 0);
-    const std::string said = program.errors();
-    EXPECT_NE(said.find("vorlan: cannot open a window: no display"), std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "one line: " << said;
+// A standard stream closed at launch is reopened on /dev/null before the X
+// connection is made, so that the connection cannot take its number.
+TEST_F(OnX11, ClosedStandardStreamsAreNotTheDisplayConnection) {
+    Program program({.closedStandardStreams = true});
+    ASSERT_TRUE(waitFor([&] { return desktop.find(title) != 0; }, std::chrono::seconds(5)));
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        const std::string link = "/proc/" + std::to_string(program.pid()) + "/fd/" + std::to_string(fd);
+        char target[256] = {};
+        ASSERT_GT(readlink(link.c_str(), target, sizeof(target) - 1), 0) << link;
+        EXPECT_STREQ(target, "/dev/null") << "fd " << fd;
+    }
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.exitCode(std::chrono::seconds(1)), 0);
+}
+
+// SIGTERM waiting for the program before it has a window, whether it comes in
+// the first milliseconds or through a mask the launcher handed down.
+TEST_F(OnX11, TerminationBeforeTheWindowExistsClosesItWithZero) {
+    Program program({.terminationBlocked = true});
+    ASSERT_GT(program.pid(), 0);
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.exitCode(std::chrono::seconds(5)), 0) << program.errors();
+}
+
+// Whatever leads nowhere, the program says so in one line of its own and fails.
+TEST(WithoutADisplay, ProgramSaysSoInOneLineAndFails) {
+    const struct {
+        const char* what;
+        std::vector<std::string> environment;
+    } cases[] = {
+        {"no display named", {"PATH=/usr/bin:/bin", "HOME=/nonexistent"}},
+        {"an X display nobody serves", {"PATH=/usr/bin:/bin", "DISPLAY=:4242"}},
+        {"a Wayland socket without XDG_RUNTIME_DIR", {"PATH=/usr/bin:/bin", "WAYLAND_DISPLAY=wayland-42"}},
+        {"both, and neither there",
+         {"PATH=/usr/bin:/bin", "DISPLAY=:4242", "WAYLAND_DISPLAY=/nonexistent/wayland-42"}},
+    };
+    for (const auto& c : cases) {
+        Program program({.environment = c.environment});
+        const auto code = program.exitCode(std::chrono::seconds(5));
+        ASSERT_TRUE(code) << c.what;
+        EXPECT_EQ(*code, 1) << c.what;
+        const std::string said = program.errors();
+        EXPECT_EQ(said.rfind("vorlan: cannot open a window: no display", 0), 0u) << c.what << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ", one line: " << said;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// What the C runtime's start-up settles before anything else runs.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "win32_platform.h"
+#include "win32_state.h"
+
+namespace win32 {
+
+namespace {
+
+// Launchers and service managers may start a program with its standard
+// streams closed. The next file opened would then take their numbers, and a
+// message for stderr would go into whatever that is: the X connection, say.
+void openStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is taken, which is this one: those below are open.
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened != fd && opened >= 0) close(opened);
+    }
+}
+
+// A close signal may come at any moment, the first milliseconds included; a
+// launcher may also hand down a mask that blocks it.
+void catchCloseSignals() {
+    installCloseSignalHandlers();
+    sigset_t closeSignals;
+    sigemptyset(&closeSignals);
+    sigaddset(&closeSignals, SIGINT);
+    sigaddset(&closeSignals, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &closeSignals, nullptr);
+}
+
+}  // namespace
+
+void prepareProcess() {
+    openStandardStreams();
+    catchCloseSignals();
+}
+
+}  // namespace win32
