@@ -18,12 +18,14 @@ HRESULT VertexBuffer::create(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
     if (!data) return E_OUTOFMEMORY;
     const D3DVERTEXBUFFER_DESC desc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool,
                                        length, fvf};
-    *buffer = new VertexBuffer(std::move(data), desc);
-    return D3D_OK;
+    *buffer = new (std::nothrow) VertexBuffer(std::move(data), desc);
+    return *buffer ? D3D_OK : E_OUTOFMEMORY;
 }
 
 VertexBuffer::VertexBuffer(std::unique_ptr<std::byte[]> data, const D3DVERTEXBUFFER_DESC& desc)
-    : m_data(std::move(data)), m_desc(desc) {}
+    : m_data(std::move(data)), m_desc(desc) {
+    ++s_live;
+}
 
 HRESULT VertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD) {
     if (!ppbData) return D3DERR_INVALIDCALL;

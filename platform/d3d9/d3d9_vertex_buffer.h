@@ -22,12 +22,18 @@ public:
     HRESULT STDMETHODCALLTYPE Unlock() override;
     HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
 
+    // How many buffers exist right now, for soak runs that look for leaks.
+    static long liveCount() { return s_live; }
+
     const std::byte* data() const { return m_data.get(); }
     UINT size() const { return m_desc.Size; }
     bool isLocked() const { return m_locked; }
 
 private:
     VertexBuffer(std::unique_ptr<std::byte[]> data, const D3DVERTEXBUFFER_DESC& desc);
+    ~VertexBuffer() override { --s_live; }
+
+    static inline long s_live = 0;
 
     std::unique_ptr<std::byte[]> m_data;
     D3DVERTEXBUFFER_DESC m_desc;
