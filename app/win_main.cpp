@@ -6,6 +6,18 @@
 #include "graphics/device.h"
 #include "scene/scene.h"
 
+namespace {
+
+constexpr const wchar_t* title = L"Vorlan - \u010Cuvanje proporcija";
+
+// A GUI program has no console: the reason it cannot run goes into a box.
+int refuseToStart(const wchar_t* why) {
+    MessageBoxW(nullptr, why, title, MB_OK | MB_ICONERROR);
+    return 1;
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR /*lpCmdLine*/,
                    int nCmdShow) {
     WNDCLASSEXW wc = {};
@@ -18,19 +30,18 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR /*lpC
     wc.lpszClassName = L"WindowClass1";
     RegisterClassExW(&wc);
 
-    HWND window = CreateWindowExW(0, L"WindowClass1", L"Vorlan - \u010Cuvanje proporcija",
-                                  WS_OVERLAPPEDWINDOW, 100, 100, 800, 600, nullptr, nullptr,
-                                  hInstance, nullptr);
-    // Without a window or a device there is nothing to show: leave with a
-    // failure code rather than call on what is not there.
-    if (!window) return 1;
+    HWND window = CreateWindowExW(0, L"WindowClass1", title, WS_OVERLAPPEDWINDOW, 100, 100, 800,
+                                  600, nullptr, nullptr, hInstance, nullptr);
+    // Without a window or a device there is nothing to show: say so and leave
+    // with a failure code rather than call on what is not there.
+    if (!window) return refuseToStart(L"cannot create the window");
     ShowWindow(window, nCmdShow);
 
     startDirect3D(window);
     if (!device) {
         stopDirect3D();
         DestroyWindow(window);
-        return 1;
+        return refuseToStart(L"cannot create the Direct3D 9 device");
     }
     setProjection(800, 600);
 

@@ -38,6 +38,6 @@ void BM_Soak(benchmark::State& state) {
     state.counters["resident_after_KiB"] = residentKiB();
     state.counters["most_vertex_buffers_alive"] = double(mostBuffers);
 }
-BENCHMARK(BM_Soak)->Iterations(1'000'000)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Soak)->Iterations(1'000'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

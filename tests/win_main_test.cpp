@@ -95,12 +95,32 @@ TEST_F(Program, DrawsTheSceneKeepsItsProportionsAndExitsWithZero) {
     if (HasFailure()) pictures::save(picture, "win_main_last_frame");
 }
 
-TEST_F(Program, FailsWithoutAWindow) {
-    desktop.failNextCreate("the desktop refused");
-    ::testing::internal::CaptureStderr();
-    EXPECT_NE(WinMain(nullptr, nullptr, const_cast<char*>(""), SW_SHOWDEFAULT), 0);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("the desktop refused"), std::string::npos);
-    EXPECT_EQ(device, nullptr);
+// What cannot be made is said in one line, the program's words and then the
+// platform's reason, and the program fails with nothing left behind.
+TEST_F(Program, SaysWhyItCannotStartAndFails) {
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+        const char* line;
+    } cases[] = {
+        {"no window", [&] { desktop.failNextCreate("the desktop refused"); },
+         "cannot create the window: the desktop refused\n"},
+        {"no device", [&] { desktop.placeNewWindowsAt({20000, 10}); },
+         "cannot create the Direct3D 9 device: a 20000 x 10 back buffer is larger than 16384 pixels on a side\n"},
+    };
+    for (const auto& c : cases) {
+        c.spoil();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<char*>(""), SW_SHOWDEFAULT), 1) << c.what;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(win32::programName()) + ": " + c.line);
+        EXPECT_EQ(device, nullptr) << c.what;
+        EXPECT_EQ(direct3d, nullptr) << c.what;
+        EXPECT_TRUE(desktop.windows().empty()) << c.what;
+        desktop.placeNewWindowsAt({});
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
 }
 
 }  // namespace

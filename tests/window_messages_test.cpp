@@ -187,10 +187,14 @@ TEST_F(Messages, ClassesAndWindowsRefuseWhatTheyCannotDo) {
     EXPECT_EQ(RegisterClassExW(&wc), 0) << "a record of the wrong size";
     EXPECT_EQ(CreateWindowExW(0, L"Unknown", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
     desktop.failNextCreate("no room on the desktop");
-    ::testing::internal::CaptureStderr();
     EXPECT_EQ(create(), nullptr);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot create the window: no room on the desktop"),
-              std::string::npos);
+    ::testing::internal::CaptureStderr();
+    MessageBoxW(nullptr, L"cannot create the window", L"", MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, L"and then", L"", MB_OK | MB_ICONERROR);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string(win32::programName()) + ": cannot create the window: no room on the desktop\n" +
+                  win32::programName() + ": and then\n")
+        << "the reason once, after the text of the box that follows the failure";
     EXPECT_TRUE(received.empty()) << "no message for a window that never was";
     EXPECT_NE(LoadCursorW(nullptr, IDC_ARROW), nullptr);
 }

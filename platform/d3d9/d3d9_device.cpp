@@ -1,7 +1,6 @@
 #include "d3d9_device.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -13,6 +12,7 @@ namespace d3d9 {
 namespace {
 
 constexpr int unseenFramesPerSecond = 10;
+constexpr UINT maxBackBufferSide = 16384;
 
 const D3DMATRIX identity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 
@@ -77,14 +77,17 @@ HRESULT Device::create(IDirect3D9* parent, HWND window, const D3DPRESENT_PARAMET
                                                   : UINT(std::max(client.width, 1));
     const UINT height = parameters.BackBufferHeight ? parameters.BackBufferHeight
                                                     : UINT(std::max(client.height, 1));
-    if (width > 16384 || height > 16384) return D3DERR_INVALIDCALL;
+    if (width > maxBackBufferSide || height > maxBackBufferSide) {
+        win32::recordFailure("a %u x %u back buffer is larger than %u pixels on a side", width, height,
+                             maxBackBufferSide);
+        return D3DERR_INVALIDCALL;
+    }
     try {
         RenderTarget backBuffer(int(width), int(height), parameters.EnableAutoDepthStencil);
         *device = new Device(parent, window, std::move(backBuffer),
                              interval != D3DPRESENT_INTERVAL_IMMEDIATE);
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s: no memory for a %ux%u back buffer\n", win32::programName(), width,
-                     height);
+        win32::recordFailure("no memory for a %u x %u back buffer", width, height);
         return D3DERR_OUTOFVIDEOMEMORY;
     }
     return D3D_OK;

@@ -29,7 +29,9 @@ typedef LONG_PTR LPARAM;
 typedef LONG_PTR LRESULT;
 typedef void* HANDLE;
 typedef void* LPVOID;
+typedef char CHAR;
 typedef char* LPSTR;
+typedef const CHAR* LPCSTR;
 typedef wchar_t WCHAR;
 typedef const WCHAR* LPCWSTR;
 
@@ -48,7 +50,14 @@ typedef HICON HCURSOR;
 
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
+#define MAKEINTRESOURCEA(i) ((LPSTR)((UINT_PTR)((WORD)(i))))
 #define MAKEINTRESOURCEW(i) ((LPCWSTR)((UINT_PTR)((WORD)(i))))
+// As on the platform: the wide form only where UNICODE asks for it.
+#ifdef UNICODE
+#define MAKEINTRESOURCE MAKEINTRESOURCEW
+#else
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+#endif
 
 #define S_OK ((HRESULT)0L)
 #define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
@@ -156,7 +165,12 @@ struct MSG {
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
-#define IDC_ARROW MAKEINTRESOURCEW(32512)
+#define IDC_ARROW MAKEINTRESOURCE(32512)
+
+// MessageBoxW styles.
+#define MB_OK 0x00000000L
+#define MB_ICONERROR 0x00000010L
+#define IDOK 1
 
 // System colour indices, used as class backgrounds by storing index + 1.
 #define COLOR_MENU 4
@@ -176,6 +190,7 @@ BOOL WINAPI TranslateMessage(const MSG* lpMsg);
 LRESULT WINAPI DispatchMessageW(const MSG* lpMsg);
 BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 void WINAPI PostQuitMessage(int nExitCode);
+int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 
 // The program's entry, called by the C runtime's start-up.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd);

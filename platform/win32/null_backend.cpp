@@ -14,7 +14,7 @@ bool NullWindowBackend::createWindow(HWND window, const std::string& utf8Title, 
     Window& record = m_windows[window];
     record.title = utf8Title;
     record.position = position;
-    setSize(record, size);
+    setSize(record, m_placement.width > 0 ? m_placement : size);
     return true;
 }
 

@@ -46,6 +46,9 @@ public:
     std::vector<HWND> windows() const;
     // The next window creation fails with this reason.
     void failNextCreate(std::string reason) { m_failure = std::move(reason); }
+    // New windows get this client size, whatever they ask for, as a tiling
+    // window manager gives them its tile.
+    void placeNewWindowsAt(ClientSize size) { m_placement = size; }
     // Unpaced by default; a rate makes presents wait as on a display.
     void setRefreshRateHz(int hz) { m_refreshRateHz = hz; }
     // Called each time the program looks for events, before they are
@@ -58,6 +61,7 @@ private:
     std::map<HWND, Window> m_windows;
     std::vector<WindowEvent> m_pending;
     std::string m_failure;
+    ClientSize m_placement;  // zero: as asked
     int m_refreshRateHz = 0;
 };
 

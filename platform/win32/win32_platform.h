@@ -23,6 +23,12 @@ int refreshRateHz(HWND window);
 // The program's name for messages on stderr.
 const char* programName();
 
+// Why a platform call failed, in words (printf's format): the next error
+// message box says it after the program's own text, as a person at a
+// terminal wants to read it. Allocates nothing, so a failure to allocate can
+// be recorded too.
+[[gnu::format(printf, 1, 2)]] void recordFailure(const char* format, ...) noexcept;
+
 // First thing at start-up: stdin, stdout and stderr open (on /dev/null where
 // they were closed), and SIGINT and SIGTERM caught as close requests, so
 // that one arriving before the window exists still closes it.

@@ -36,9 +36,14 @@ struct State {
     std::vector<WindowEvent> events;  // reused by every pump
     bool quitPosted = false;
     int quitCode = 0;
+    char lastFailure[256] = {};  // why the last platform call that failed did
 };
 
 State& state();
+
+// wchar_t is UTF-32 here (UTF-16 on Windows); text leaves for the desktop
+// and the terminal as UTF-8.
+std::string toUtf8(LPCWSTR text);
 
 LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends WM_SIZE unless the window already knows this size.

@@ -1,6 +1,7 @@
 // Window classes, windows and the default window procedure.
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cwchar>
 #include <memory>
@@ -18,6 +19,13 @@ State& state() {
 }
 
 void installBackend(WindowBackend* backend) { state().backend = backend; }
+
+void recordFailure(const char* format, ...) noexcept {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(state().lastFailure, sizeof(state().lastFailure), format, arguments);
+    va_end(arguments);
+}
 
 const char* programName() { return program_invocation_short_name; }
 
@@ -44,9 +52,6 @@ int refreshRateHz(HWND window) {
     return isLiveWindow(window) ? state().backend->refreshRateHz(window) : 0;
 }
 
-namespace {
-
-// wchar_t is UTF-32 here (UTF-16 on Windows); titles go to the desktop as UTF-8.
 std::string toUtf8(LPCWSTR text) {
     std::string utf8;
     for (; text && *text; ++text) {
@@ -70,6 +75,8 @@ std::string toUtf8(LPCWSTR text) {
     }
     return utf8;
 }
+
+namespace {
 
 // A class background given as a number is a system colour index plus one.
 // The menu colour of Windows 10's default scheme; anything else shows as the
@@ -150,7 +157,7 @@ HWND WINAPI CreateWindowExW(DWORD /*dwExStyle*/, LPCWSTR lpClassName, LPCWSTR lp
     s.windows.reserve(s.windows.size() + 1);  // so that the push below cannot throw
     if (!s.backend->createWindow(window, toUtf8(lpWindowName), POINT{X, Y}, size,
                                  (dwStyle & WS_THICKFRAME) != 0, error)) {
-        std::fprintf(stderr, "%s: cannot create the window: %s\n", programName(), error.c_str());
+        recordFailure("%s", error.c_str());
         return nullptr;
     }
     s.windows.push_back(record.release());

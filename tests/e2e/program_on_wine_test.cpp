@@ -1,0 +1,95 @@
+// The Windows program, cross-built with mingw-w64: what kind of file it is,
+// and how it runs under Wine, whose Direct3D 9 is a real one, on the same
+// desktop as the Linux program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "window_checks.h"
+
+namespace {
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+// Missing pieces skip the tests on a developer's machine; CI has them all.
+void needs(bool present, const std::string& what) {
+    if (present) return;
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") FAIL() << "CI lacks " << what;
+    GTEST_SKIP() << "no " << what << " (scripts/test builds and installs it)";
+}
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// objdump's description of the file's headers and imports, line by line.
+std::vector<std::string> describe(const std::string& file) {
+    std::vector<std::string> lines;
+    FILE* pipe = popen((std::string(MINGW_OBJDUMP) + " -p '" + file + "'").c_str(), "r");
+    if (!pipe) return lines;
+    char line[1024];
+    while (std::fgets(line, sizeof(line), pipe)) lines.emplace_back(line);
+    pclose(pipe);
+    return lines;
+}
+
+bool isCRuntime(const std::string& dll) {
+    return dll == "msvcrt.dll" || dll == "ucrtbase.dll" || dll.rfind("api-ms-win-crt-", 0) == 0;
+}
+
+// Copied alone onto a bare Windows machine, it runs: 64-bit, a GUI program,
+// and nothing to import but the system's own libraries (no D3DX
+// redistributable, no MinGW runtime).
+TEST(WindowsProgram, IsA64BitGuiExecutableThatNeedsOnlyTheSystem) {
+    needs(std::filesystem::exists(VORLAN_WINDOWS_PROGRAM), VORLAN_WINDOWS_PROGRAM);
+    bool pe32Plus = false, gui = false;
+    std::set<std::string> imports;
+    for (const std::string& line : describe(VORLAN_WINDOWS_PROGRAM)) {
+        if (line.find("Magic") == 0 && line.find("PE32+") != std::string::npos) pe32Plus = true;
+        if (line.find("Subsystem") == 0 && line.find("(Windows GUI)") != std::string::npos) gui = true;
+        if (const auto at = line.find("DLL Name: "); at != std::string::npos) {
+            std::string dll = line.substr(at + 10);
+            dll.erase(dll.find_last_not_of(" \r\n") + 1);
+            imports.insert(lowercase(dll));
+        }
+    }
+    EXPECT_TRUE(pe32Plus) << "a 64-bit executable";
+    EXPECT_TRUE(gui) << "the GUI subsystem: no console window";
+    const std::set<std::string> system = {"d3d9.dll", "user32.dll", "kernel32.dll"};
+    for (const std::string& dll : system) EXPECT_TRUE(imports.count(dll)) << "imports " << dll;
+    for (const std::string& dll : imports)
+        EXPECT_TRUE(system.count(dll) || isCRuntime(dll)) << "needs " << dll << ", which a bare Windows lacks";
+}
+
+class UnderWine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !desktop.open()) GTEST_SKIP() << "no X display to test on";
+        needs(std::filesystem::exists(VORLAN_WINDOWS_PROGRAM), VORLAN_WINDOWS_PROGRAM);
+        needs(std::filesystem::exists(WINE), "wine");
+    }
+    // A prefix of the build tree's own (made by the wine_prefix test), and
+    // Wine's notes kept out of the program's stderr.
+    static Launch program() {
+        return {.command = {WINE, VORLAN_WINDOWS_PROGRAM},
+                .extraEnvironment = {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all",
+                                     "WINEDLLOVERRIDES=mscoree=;mshtml="}};
+    }
+    XDesktop desktop;
+};
+
+// An overlapped 800 x 600 window has a 792 x 573 client area there, and
+// Wine's X window is exactly that client area.
+TEST_F(UnderWine, WindowShowsTheSceneFollowsTheDesktopAndClosesWithZero) {
+    showsFollowsAndCloses(desktop, {"wine", program(), 792, 573, 30s, 2s});
+}
+
+}  // namespace

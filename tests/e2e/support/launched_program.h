@@ -1,0 +1,50 @@
+// The program as a child process, started as a launcher would start it, its
+// standard error captured.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+
+// Polls `condition` every 2 ms until it holds or `timeout` passes; its last answer.
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+struct Launch {
+    std::vector<std::string> command = {};      // the program and its arguments
+    std::vector<std::string> environment = {};  // replaces the test's own where not empty
+    std::vector<std::string> extraEnvironment = {};  // added to it, replacing variables of the same name
+    std::vector<std::string> unsetEnvironment = {};  // taken out of it
+    bool closedStandardStreams = false;  // started with 0<&- >&- 2>&-
+    bool terminationBlocked = false;     // SIGTERM blocked in the mask it inherits
+};
+
+class LaunchedProgram {
+public:
+    explicit LaunchedProgram(Launch launch);
+    ~LaunchedProgram();
+    LaunchedProgram(const LaunchedProgram&) = delete;
+    LaunchedProgram& operator=(const LaunchedProgram&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    // The exit code (128 + the signal, for a signal), if it ends within the timeout.
+    std::optional<int> exitCode(std::chrono::milliseconds timeout);
+    // What it has written to stderr so far and not yet read: all of it, once
+    // it has ended.
+    std::string errors();
+    void kill(int signal);
+
+private:
+    pid_t m_pid = -1;
+    int m_stderr = -1;
+    std::optional<int> m_exitCode;
+};
+
+}  // namespace e2e

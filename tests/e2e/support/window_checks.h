@@ -1,0 +1,49 @@
+// What a person checks in the program's window, written once for every
+// platform the program runs on.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "image.h"
+#include "launched_program.h"
+#include "x_desktop.h"
+
+namespace e2e {
+
+constexpr const char* title = "Vorlan - \xC4\x8C" "uvanje proporcija";
+
+// Yellow behind, and the red and green outlines with their proportions and
+// centres: their extents lie within a pixel of the geometry's for a view that
+// follows this picture's size.
+::testing::AssertionResult showsTheScene(const Image& image);
+
+// Each of the scene's colours covers the same pixels in both pictures, give
+// or take `distance`: every pixel of it in one has one of it that near in the
+// other. On failure both pictures and their difference are saved as NAME-*.png
+// (with a NAME).
+::testing::AssertionResult sameColoursWithin(const Image& seen, const Image& drawn, int distance,
+                                             const std::string& name);
+
+// The picture once `accept` holds for it, or the last one seen after `timeout`.
+std::optional<Image> pictureOnce(XDesktop& desktop, XWindow window, const std::function<bool(const Image&)>& accept,
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(3));
+
+struct PlatformUnderTest {
+    std::string name;  // for pictures saved on failure
+    Launch launch;
+    int clientWidth, clientHeight;  // what the program's 800 x 600 window has inside there
+    std::chrono::milliseconds appearWithin;
+    std::chrono::milliseconds closeWithin;
+};
+
+// The program's life on a desktop with a window manager: its window found by
+// title with the client size the platform gives it, a first picture the same
+// as our offscreen renderer's for that back buffer, the proportions kept
+// through resizes, the scene back after minimise and restore, and exit code 0
+// once the window is closed.
+void showsFollowsAndCloses(XDesktop& desktop, const PlatformUnderTest& platform);
+
+}  // namespace e2e

@@ -1,0 +1,150 @@
+#include "x_desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <bit>
+
+namespace e2e {
+
+namespace {
+
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }  // windows come and go under our feet
+
+// One channel of an X pixel, whatever its width, scaled to 8 bits.
+std::uint32_t channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    const unsigned long value = (pixel & mask) >> std::countr_zero(mask);
+    const unsigned long maximum = mask >> std::countr_zero(mask);
+    return std::uint32_t((value * 255 + maximum / 2) / maximum);
+}
+
+}  // namespace
+
+XDesktop::XDesktop() : m_display(XOpenDisplay(nullptr)) {
+    if (m_display) XSetErrorHandler(ignoreErrors);
+}
+
+XDesktop::~XDesktop() {
+    if (m_display) XCloseDisplay(m_display);
+}
+
+XWindow XDesktop::find(const std::string& name) { return findBelow(DefaultRootWindow(m_display), name); }
+
+std::pair<int, int> XDesktop::size(XWindow window) {
+    XWindowAttributes attributes = {};
+    if (!XGetWindowAttributes(m_display, window, &attributes)) return {0, 0};
+    return {attributes.width, attributes.height};
+}
+
+bool XDesktop::viewable(XWindow window) {
+    XWindowAttributes attributes = {};
+    return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+std::optional<Image> XDesktop::pixels(XWindow window) {
+    const auto [width, height] = size(window);
+    if (width == 0) return std::nullopt;
+    return grab(window, 0, 0, width, height);
+}
+
+std::optional<std::uint32_t> XDesktop::pixelAt(XWindow window, int x, int y) {
+    const auto image = grab(window, x, y, 1, 1);
+    if (!image) return std::nullopt;
+    return image->pixels[0];
+}
+
+std::optional<Image> XDesktop::grab(XWindow window, int x, int y, int width, int height) {
+    XWindowAttributes attributes = {};
+    if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.map_state != IsViewable)
+        return std::nullopt;
+    XImage* shot = XGetImage(m_display, window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!shot) return std::nullopt;
+    const Visual* visual = attributes.visual;
+    Image image{width, height, {}};
+    image.pixels.reserve(std::size_t(width) * std::size_t(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const unsigned long pixel = XGetPixel(shot, column, row);
+            image.pixels.push_back(channel(pixel, visual->red_mask) << 16 |
+                                   channel(pixel, visual->green_mask) << 8 | channel(pixel, visual->blue_mask));
+        }
+    XDestroyImage(shot);
+    return image;
+}
+
+void XDesktop::resize(XWindow window, int width, int height) {
+    XResizeWindow(m_display, window, unsigned(width), unsigned(height));
+    XSync(m_display, False);
+}
+
+void XDesktop::minimize(XWindow window) {
+    XIconifyWindow(m_display, window, DefaultScreen(m_display));
+    XSync(m_display, False);
+}
+
+void XDesktop::restore(XWindow window) {
+    sendToRoot(window, "_NET_ACTIVE_WINDOW", 2);  // as a pager or taskbar asks
+    XMapRaised(m_display, window);
+    XSync(m_display, False);
+}
+
+void XDesktop::close(XWindow window) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, window, False, NoEventMask, &event);
+    XSync(m_display, False);
+}
+
+XWindow XDesktop::findBelow(XWindow parent, const std::string& name) {
+    if (titleOf(parent) == name) return parent;
+    Window root, parentOfParent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(m_display, parent, &root, &parentOfParent, &children, &count)) return 0;
+    XWindow found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) found = findBelow(children[i], name);
+    if (children) XFree(children);
+    return found;
+}
+
+std::string XDesktop::titleOf(XWindow window) {
+    Atom type;
+    int format;
+    unsigned long items, left;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(m_display, "UTF8_STRING", False), &type, &format, &items, &left,
+                           &data) == Success &&
+        data) {
+        text.assign(reinterpret_cast<char*>(data), items);
+        XFree(data);
+        return text;
+    }
+    char* legacy = nullptr;
+    if (XFetchName(m_display, window, &legacy) && legacy) {
+        text = legacy;
+        XFree(legacy);
+    }
+    return text;
+}
+
+void XDesktop::sendToRoot(XWindow window, const char* message, long source) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, message, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = source;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+}
+
+}  // namespace e2e

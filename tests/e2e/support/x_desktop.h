@@ -1,0 +1,51 @@
+// The X server as the person at the desk sees it: windows found by title,
+// looked at through their pixels, resized, minimised, restored and closed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "image.h"
+
+// Xlib's own types, without its macros (None, Bool, Status) in every test.
+typedef struct _XDisplay Display;
+typedef unsigned long XWindow;
+
+namespace e2e {
+
+class XDesktop {
+public:
+    XDesktop();  // the display in DISPLAY
+    ~XDesktop();
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+    bool open() const { return m_display != nullptr; }
+
+    // The window whose _NET_WM_NAME (or, failing that, WM_NAME) is exactly
+    // `name`, or 0.
+    XWindow find(const std::string& name);
+    std::pair<int, int> size(XWindow window);
+    bool viewable(XWindow window);
+    // What the window shows, child windows included, as 0x00RRGGBB whatever
+    // the screen's depth; none while it is not viewable.
+    std::optional<Image> pixels(XWindow window);
+    std::optional<std::uint32_t> pixelAt(XWindow window, int x, int y);
+
+    void resize(XWindow window, int width, int height);
+    void minimize(XWindow window);
+    void restore(XWindow window);
+    // What a window manager's close button sends.
+    void close(XWindow window);
+
+private:
+    XWindow findBelow(XWindow parent, const std::string& name);
+    std::string titleOf(XWindow window);
+    void sendToRoot(XWindow window, const char* message, long source);
+    std::optional<Image> grab(XWindow window, int x, int y, int width, int height);
+
+    Display* m_display;
+};
+
+}  // namespace e2e
