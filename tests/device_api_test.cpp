@@ -7,6 +7,7 @@
 
 #include "pictures.h"
 #include "tiny_device.h"
+#include "win32_platform.h"
 
 namespace {
 
@@ -248,6 +249,22 @@ TEST(Device, DrawsFromContentsAndTransformsAsTheyStandAtTheCall) {
     buffer->Release();  // the device still holds it as its stream source
     tiny.device->EndScene();
     EXPECT_EQ(pictures::toText(tiny.present(), pictures::black), "\n#####");
+}
+
+// A shown window that presents nothing is said once, not skipped in silence,
+// and presenting resumes when the window can show again.
+TEST(Device, PresentSaysOnceWhenTheWindowCannotShowAnything) {
+    TinyDevice tiny(4, 2);
+    tiny.draw(D3DPT_LINELIST, {tiny.at(0, 0), tiny.at(3, 0)});
+    tiny.desktop.failPresentation("the compositor went away");
+    ::testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(tiny.device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string(win32::programName()) + ": cannot present to the window: the compositor went away\n");
+    tiny.desktop.failPresentation({});
+    EXPECT_EQ(tiny.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(pictures::toText(tiny.present(), pictures::black), "\n####\n....");
 }
 
 TEST(Device, BackBufferKeepsItsSizeAndPresentStretchesOverTheClientArea) {

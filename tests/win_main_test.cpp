@@ -107,6 +107,8 @@ TEST_F(Program, SaysWhyItCannotStartAndFails) {
          "cannot create the window: the desktop refused\n"},
         {"no device", [&] { desktop.placeNewWindowsAt({20000, 10}); },
          "cannot create the Direct3D 9 device: a 20000 x 10 back buffer is larger than 16384 pixels on a side\n"},
+        {"a window nothing can be shown in", [&] { desktop.failPresentation("no pixel format for this screen"); },
+         "cannot create the Direct3D 9 device: cannot present to the window: no pixel format for this screen\n"},
     };
     for (const auto& c : cases) {
         c.spoil();
@@ -117,6 +119,7 @@ TEST_F(Program, SaysWhyItCannotStartAndFails) {
         EXPECT_EQ(direct3d, nullptr) << c.what;
         EXPECT_TRUE(desktop.windows().empty()) << c.what;
         desktop.placeNewWindowsAt({});
+        desktop.failPresentation({});
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }

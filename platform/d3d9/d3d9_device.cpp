@@ -1,6 +1,7 @@
 #include "d3d9_device.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -70,6 +71,13 @@ HRESULT Device::create(IDirect3D9* parent, HWND window, const D3DPRESENT_PARAMET
         interval != D3DPRESENT_INTERVAL_IMMEDIATE)
         return D3DERR_INVALIDCALL;
 
+    // A device for a window nothing can be shown in would draw for nobody.
+    std::string problem;
+    if (!win32::preparePresentation(window, problem)) {
+        win32::recordFailure("cannot present to the window: %s", problem.c_str());
+        return D3DERR_NOTAVAILABLE;
+    }
+
     // A zero back-buffer size takes the client area's size at this moment,
     // and keeps it: the back buffer is never resized.
     const win32::ClientSize client = win32::clientSize(window);
@@ -122,8 +130,11 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
     // With the discard swap effect the whole back buffer goes over the whole client area.
     if (pSourceRect || pDestRect || pDirtyRegion) return D3DERR_INVALIDCALL;
     HWND window = hDestWindowOverride ? hDestWindowOverride : m_window;
-    const win32::PixelSpan client = win32::lockClientPixels(window);
+    std::string problem;
+    const win32::PixelSpan client = win32::lockClientPixels(window, problem);
     HRESULT result = D3D_OK;
+    if (!problem.empty()) result = presentationLost(problem);
+    m_presentationLost = !problem.empty();
     if (client.pixels) {
         try {
             m_stretcher.stretch(m_backBuffer.color.data(), m_backBuffer.width, m_backBuffer.height,
@@ -141,6 +152,15 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
         m_pacer.waitForRetrace(client.pixels ? hz : std::min(hz, unseenFramesPerSecond));
     }
     return result;
+}
+
+HRESULT Device::presentationLost(const std::string& problem) {
+    // A window that shows nothing while it should is a fault to tell the
+    // person in front of it, once, not a frame to skip in silence. The
+    // program goes on: the window may come back (a compositor restarting).
+    if (!m_presentationLost)
+        std::fprintf(stderr, "%s: cannot present to the window: %s\n", win32::programName(), problem.c_str());
+    return D3DERR_DEVICELOST;
 }
 
 HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,

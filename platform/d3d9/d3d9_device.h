@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "d3d9_frame_pacer.h"
@@ -45,6 +46,7 @@ private:
     Device(IDirect3D9* parent, HWND window, RenderTarget backBuffer, bool paced);
     ~Device() override;
 
+    HRESULT presentationLost(const std::string& problem);
     D3DMATRIX* transform(D3DTRANSFORMSTATETYPE state);
     void clearRect(DWORD flags, LONG x1, LONG y1, LONG x2, LONG y2, std::uint32_t color,
                    std::uint16_t depth);
@@ -55,6 +57,7 @@ private:
     HWND m_window;
     RenderTarget m_backBuffer;
     bool m_paced;
+    bool m_presentationLost = false;  // the last present found the window unable to show anything
     FramePacer m_pacer;
     Stretcher m_stretcher;
 

@@ -44,9 +44,18 @@ void NullWindowBackend::pollEvents(std::vector<WindowEvent>& events) {
     m_pending.clear();
 }
 
-PixelSpan NullWindowBackend::lockClientPixels(HWND window) {
+bool NullWindowBackend::preparePresentation(HWND window, std::string& error) {
+    if (!m_presentationFailure.empty()) error = m_presentationFailure;
+    return m_windows.count(window) && m_presentationFailure.empty();
+}
+
+PixelSpan NullWindowBackend::lockClientPixels(HWND window, std::string& error) {
     auto found = m_windows.find(window);
     if (found == m_windows.end()) return {};
+    if (!m_presentationFailure.empty()) {
+        error = m_presentationFailure;
+        return {};
+    }
     Window& record = found->second;
     return {record.pixels.data(), record.size.width, record.size.height, record.size.width};
 }

@@ -31,7 +31,8 @@ public:
     void showWindow(HWND window, ShowState state, std::uint32_t background) override;
     ClientSize clientSize(HWND window) override;
     void pollEvents(std::vector<WindowEvent>& events) override;
-    PixelSpan lockClientPixels(HWND window) override;
+    bool preparePresentation(HWND window, std::string& error) override;
+    PixelSpan lockClientPixels(HWND window, std::string& error) override;
     void presentClientPixels(HWND window) override;
     int refreshRateHz(HWND) override { return m_refreshRateHz; }
 
@@ -49,6 +50,9 @@ public:
     // New windows get this client size, whatever they ask for, as a tiling
     // window manager gives them its tile.
     void placeNewWindowsAt(ClientSize size) { m_placement = size; }
+    // Nothing can be presented to any window, for this reason, until this is
+    // called with an empty one.
+    void failPresentation(std::string reason) { m_presentationFailure = std::move(reason); }
     // Unpaced by default; a rate makes presents wait as on a display.
     void setRefreshRateHz(int hz) { m_refreshRateHz = hz; }
     // Called each time the program looks for events, before they are
@@ -62,6 +66,7 @@ private:
     std::vector<WindowEvent> m_pending;
     std::string m_failure;
     ClientSize m_placement;  // zero: as asked
+    std::string m_presentationFailure;
     int m_refreshRateHz = 0;
 };
 

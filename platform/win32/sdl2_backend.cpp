@@ -6,7 +6,7 @@ namespace win32 {
 
 Sdl2WindowBackend::~Sdl2WindowBackend() {
     for (auto& [window, record] : m_windows) {
-        if (record.staging) SDL_FreeSurface(record.staging);
+        record.presenter.reset();  // before its window
         SDL_DestroyWindow(record.sdl);
     }
     if (m_open) SDL_Quit();
@@ -92,9 +92,17 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
 void Sdl2WindowBackend::destroyWindow(HWND window) {
     Window* record = find(window);
     if (!record) return;
-    if (record->staging) SDL_FreeSurface(record->staging);
+    record->presenter.reset();  // before its window
     SDL_DestroyWindow(record->sdl);
     m_windows.erase(window);
+}
+
+Sdl2Presenter* Sdl2WindowBackend::presenterOf(Window& record) {
+    if (!record.presenter && record.presenterError.empty()) {
+        record.presenter = pickPresenter(record.sdl, record.presenterError);
+        if (!record.presenter && record.presenterError.empty()) record.presenterError = "no way to present";
+    }
+    return record.presenter.get();
 }
 
 void Sdl2WindowBackend::showWindow(HWND window, ShowState state, std::uint32_t background) {
@@ -116,14 +124,8 @@ void Sdl2WindowBackend::showWindow(HWND window, ShowState state, std::uint32_t b
             break;
     }
     // The class background shows until the program first presents.
-    if (!record->presented) {
-        if (SDL_Surface* surface = SDL_GetWindowSurface(record->sdl)) {
-            SDL_FillRect(surface, nullptr,
-                         SDL_MapRGB(surface->format, Uint8(background >> 16),
-                                    Uint8(background >> 8), Uint8(background)));
-            SDL_UpdateWindowSurface(record->sdl);
-        }
-    }
+    if (!record->presented)
+        if (Sdl2Presenter* presenter = presenterOf(*record)) presenter->fill(background);
 }
 
 ClientSize Sdl2WindowBackend::clientSize(HWND window) {
@@ -165,37 +167,30 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
     }
 }
 
-PixelSpan Sdl2WindowBackend::lockClientPixels(HWND window) {
+bool Sdl2WindowBackend::preparePresentation(HWND window, std::string& error) {
+    Window* record = find(window);
+    if (!record) return false;
+    if (presenterOf(*record)) return true;
+    error = record->presenterError;
+    return false;
+}
+
+PixelSpan Sdl2WindowBackend::lockClientPixels(HWND window, std::string& error) {
     Window* record = find(window);
     if (!record) return {};
-    // Fetched anew each time: SDL replaces the surface when the window's size changes.
-    SDL_Surface* surface = SDL_GetWindowSurface(record->sdl);
-    if (!surface || surface->w <= 0 || surface->h <= 0) return {};
-    const Uint32 format = surface->format->format;
-    SDL_Surface* target = surface;
-    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
-        if (!record->staging || record->staging->w != surface->w || record->staging->h != surface->h) {
-            if (record->staging) SDL_FreeSurface(record->staging);
-            record->staging = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
-                                                             SDL_PIXELFORMAT_RGB888);
-            if (!record->staging) return {};
-        }
-        target = record->staging;
+    Sdl2Presenter* presenter = presenterOf(*record);
+    if (!presenter) {
+        error = record->presenterError;
+        return {};
     }
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return {};
-    record->locked = target;
-    return {static_cast<std::uint32_t*>(target->pixels), target->w, target->h, target->pitch / 4};
+    return presenter->lock(error);
 }
 
 void Sdl2WindowBackend::presentClientPixels(HWND window) {
     Window* record = find(window);
-    if (!record || !record->locked) return;
-    if (SDL_MUSTLOCK(record->locked)) SDL_UnlockSurface(record->locked);
-    if (record->locked == record->staging)
-        SDL_BlitSurface(record->staging, nullptr, SDL_GetWindowSurface(record->sdl), nullptr);
-    record->locked = nullptr;
+    if (!record || !record->presenter) return;
+    record->presenter->present();
     record->presented = true;
-    SDL_UpdateWindowSurface(record->sdl);
 }
 
 int Sdl2WindowBackend::refreshRateHz(HWND window) {

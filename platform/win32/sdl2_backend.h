@@ -2,12 +2,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
+#include "sdl2_presenter.h"
 #include "window_backend.h"
 
 struct SDL_Window;
-struct SDL_Surface;
 
 namespace win32 {
 
@@ -27,18 +28,20 @@ public:
     void showWindow(HWND window, ShowState state, std::uint32_t background) override;
     ClientSize clientSize(HWND window) override;
     void pollEvents(std::vector<WindowEvent>& events) override;
-    PixelSpan lockClientPixels(HWND window) override;
+    bool preparePresentation(HWND window, std::string& error) override;
+    PixelSpan lockClientPixels(HWND window, std::string& error) override;
     void presentClientPixels(HWND window) override;
     int refreshRateHz(HWND window) override;
 
 private:
     struct Window {
         SDL_Window* sdl = nullptr;
-        SDL_Surface* locked = nullptr;   // the window surface while a present is under way
-        SDL_Surface* staging = nullptr;  // only where the desktop is not 32-bit XRGB
+        std::unique_ptr<Sdl2Presenter> presenter;  // picked at the first need
+        std::string presenterError;                // why none could be, once tried
         bool presented = false;
     };
     Window* find(HWND window);
+    Sdl2Presenter* presenterOf(Window& record);
     HWND findById(unsigned id) const;
 
     bool m_open = false;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "window_backend.h"
 
 namespace win32 {
@@ -15,8 +17,11 @@ void installBackend(WindowBackend* backend);
 bool isLiveWindow(HWND window);
 // Zero while the window is minimised.
 ClientSize clientSize(HWND window);
-// An empty span while the window is minimised or gone.
-PixelSpan lockClientPixels(HWND window);
+// False, with the reason, when nothing can be shown in the window.
+bool preparePresentation(HWND window, std::string& error);
+// An empty span while the window is minimised or gone, or, with the reason
+// in `error`, when presenting to it failed.
+PixelSpan lockClientPixels(HWND window, std::string& error);
 void presentClientPixels(HWND window);
 int refreshRateHz(HWND window);
 

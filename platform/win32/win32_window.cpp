@@ -39,9 +39,17 @@ ClientSize clientSize(HWND window) {
     return state().backend->clientSize(window);
 }
 
-PixelSpan lockClientPixels(HWND window) {
+bool preparePresentation(HWND window, std::string& error) {
+    if (!isLiveWindow(window)) {
+        error = "the window is gone";
+        return false;
+    }
+    return state().backend->preparePresentation(window, error);
+}
+
+PixelSpan lockClientPixels(HWND window, std::string& error) {
     if (!isLiveWindow(window) || window->minimized) return {};
-    return state().backend->lockClientPixels(window);
+    return state().backend->lockClientPixels(window, error);
 }
 
 void presentClientPixels(HWND window) {

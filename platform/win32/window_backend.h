@@ -50,10 +50,14 @@ public:
     // Appends what happened since the last call; never blocks.
     virtual void pollEvents(std::vector<WindowEvent>& events) = 0;
 
-    // The client area's pixels to present into, or an empty span when there
-    // is nothing to draw into; every non-empty span is handed back through
-    // presentClientPixels.
-    virtual PixelSpan lockClientPixels(HWND window) = 0;
+    // Makes ready to present to the window; false with the reason when
+    // nothing can be shown in it.
+    virtual bool preparePresentation(HWND window, std::string& error) = 0;
+    // The client area's pixels to present into, or an empty span: with the
+    // reason in `error` when presenting failed, without one when there is
+    // just nothing to draw into (no area). Every non-empty span is handed
+    // back through presentClientPixels.
+    virtual PixelSpan lockClientPixels(HWND window, std::string& error) = 0;
     virtual void presentClientPixels(HWND window) = 0;
     // The display's refresh rate; 0 where there is no display to wait for.
     virtual int refreshRateHz(HWND window) = 0;

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "display_servers.h"
+#include "offscreen_scene.h"
+#include "pictures.h"
 #include "window_checks.h"
 
 namespace {
@@ -60,6 +63,46 @@ TEST_F(OnX11, TerminationBeforeTheWindowExistsClosesItWithZero) {
     ASSERT_GT(launched.pid(), 0);
     launched.kill(SIGTERM);
     EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();
+}
+
+// X screens of other depths, each on a server of the test's own: 30 bits (10
+// a channel, as 10-bit monitors run) show the scene as 24 do; a palette of
+// 8 bits cannot show it, and the program says so rather than run unseen.
+TEST(OnAnotherXScreen, ThirtyBitsShowTheScene) {
+    OwnXServer server(30, 1024, 768);
+    ASSERT_TRUE(server.ready());
+    XDesktop desktop(server.display().c_str());
+    ASSERT_TRUE(desktop.open());
+    LaunchedProgram launched(program({.extraEnvironment = {"DISPLAY=" + server.display()}}));
+    // Found anew until it shows yellow: SDL makes the window again when it
+    // gives it the OpenGL renderer this screen needs.
+    XWindow window = 0;
+    ASSERT_TRUE(waitFor([&] {
+        window = desktop.find(title);
+        return window && desktop.pixelAt(window, 5, 5) == pictures::yellow;
+    }, 5s)) << launched.errors();
+    OffscreenScene offscreen;
+    offscreen.drawFrame();
+    const Image drawn = offscreen.presented();
+    const auto image = pictureOnce(desktop, window, [&](const Image& seen) {
+        return bool(sameColoursWithin(seen, drawn, 1, ""));
+    });
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(sameColoursWithin(*image, drawn, 1, "x11-30-bit"));
+    EXPECT_TRUE(showsTheScene(*image));
+    launched.kill(SIGTERM);
+    EXPECT_EQ(launched.exitCode(2s), 0) << launched.errors();
+}
+
+TEST(OnAnotherXScreen, EightBitsCannotShowItAndTheProgramSaysSo) {
+    OwnXServer server(8, 1024, 768);
+    ASSERT_TRUE(server.ready());
+    LaunchedProgram launched(program({.extraEnvironment = {"DISPLAY=" + server.display()}}));
+    EXPECT_EQ(launched.exitCode(5s), 1);
+    const std::string said = launched.errors();
+    EXPECT_EQ(said.rfind("vorlan: cannot create the Direct3D 9 device: cannot present to the window: ", 0), 0u)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "one line: " << said;
 }
 
 // Whatever leads nowhere, the program says so in one line of its own and fails.

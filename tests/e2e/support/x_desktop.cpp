@@ -22,7 +22,7 @@ std::uint32_t channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-XDesktop::XDesktop() : m_display(XOpenDisplay(nullptr)) {
+XDesktop::XDesktop(const char* displayName) : m_display(XOpenDisplay(displayName)) {
     if (m_display) XSetErrorHandler(ignoreErrors);
 }
 

@@ -17,7 +17,8 @@ namespace e2e {
 
 class XDesktop {
 public:
-    XDesktop();  // the display in DISPLAY
+    // The display named, or the one in DISPLAY.
+    explicit XDesktop(const char* displayName = nullptr);
     ~XDesktop();
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;

@@ -1,0 +1,37 @@
+// How pixels reach an SDL window. SDL offers two ways, and which one a window
+// can have depends on the display server and its visual, so each window gets
+// the cheapest that works there, picked once in pickPresenter.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "window_backend.h"
+
+struct SDL_Window;
+
+namespace win32 {
+
+class Sdl2Presenter {
+public:
+    virtual ~Sdl2Presenter() = default;
+    // Pixels of the whole client area to draw into, or an empty span with the
+    // reason in `error` when they cannot be had.
+    virtual PixelSpan lock(std::string& error) = 0;
+    // Shows what was drawn into the last span `lock` gave.
+    virtual void present() = 0;
+    // The whole client area in one colour (0x00RRGGBB), shown at once.
+    virtual void fill(std::uint32_t color) = 0;
+};
+
+// The first way that works for this window, or null with the reason.
+std::unique_ptr<Sdl2Presenter> pickPresenter(SDL_Window* window, std::string& error);
+
+// The window surface: on X11 a shared-memory image the X server copies from;
+// none on Wayland, or on X screens of a depth SDL has no pixel format for.
+std::unique_ptr<Sdl2Presenter> makeSurfacePresenter(SDL_Window* window, std::string& error);
+// An SDL renderer (OpenGL here) showing a streaming texture of the client's size.
+std::unique_ptr<Sdl2Presenter> makeTexturePresenter(SDL_Window* window, std::string& error);
+
+}  // namespace win32

@@ -1,0 +1,81 @@
+// Presenting through SDL's window surface.
+#include <SDL.h>
+
+#include "sdl2_presenter.h"
+
+namespace win32 {
+
+namespace {
+
+class SurfacePresenter final : public Sdl2Presenter {
+public:
+    explicit SurfacePresenter(SDL_Window* window) : m_window(window) {}
+    ~SurfacePresenter() override {
+        if (m_staging) SDL_FreeSurface(m_staging);
+    }
+
+    PixelSpan lock(std::string& error) override {
+        // Fetched anew each time: SDL replaces the surface when the window's size changes.
+        SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+        if (!surface) {
+            error = SDL_GetError();
+            return {};
+        }
+        if (surface->w <= 0 || surface->h <= 0) return {};
+        SDL_Surface* target = surface;
+        // The device draws 32-bit XRGB; a desktop of another format (16-bit,
+        // say) gets its pixels converted by a blit from a surface of ours.
+        const Uint32 format = surface->format->format;
+        if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+            if (!m_staging || m_staging->w != surface->w || m_staging->h != surface->h) {
+                if (m_staging) SDL_FreeSurface(m_staging);
+                m_staging = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+                if (!m_staging) {
+                    error = SDL_GetError();
+                    return {};
+                }
+            }
+            target = m_staging;
+        }
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+            error = SDL_GetError();
+            return {};
+        }
+        m_locked = target;
+        return {static_cast<std::uint32_t*>(target->pixels), target->w, target->h, target->pitch / 4};
+    }
+
+    void present() override {
+        if (!m_locked) return;
+        if (SDL_MUSTLOCK(m_locked)) SDL_UnlockSurface(m_locked);
+        if (m_locked == m_staging) SDL_BlitSurface(m_staging, nullptr, SDL_GetWindowSurface(m_window), nullptr);
+        m_locked = nullptr;
+        SDL_UpdateWindowSurface(m_window);
+    }
+
+    void fill(std::uint32_t color) override {
+        SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+        if (!surface) return;
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, Uint8(color >> 16), Uint8(color >> 8), Uint8(color)));
+        SDL_UpdateWindowSurface(m_window);
+    }
+
+private:
+    SDL_Window* m_window;
+    SDL_Surface* m_locked = nullptr;   // the surface being drawn into, between lock and present
+    SDL_Surface* m_staging = nullptr;  // only where the desktop is not 32-bit XRGB
+};
+
+}  // namespace
+
+std::unique_ptr<Sdl2Presenter> makeSurfacePresenter(SDL_Window* window, std::string& error) {
+    // NOTE: with SDL_HINT_FRAMEBUFFER_ACCELERATION "0" (set when SDL starts)
+    // this is a software surface or nothing: never a GL texture in disguise.
+    if (!SDL_GetWindowSurface(window)) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    return std::make_unique<SurfacePresenter>(window);
+}
+
+}  // namespace win32

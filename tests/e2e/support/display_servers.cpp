@@ -1,0 +1,71 @@
+#include "display_servers.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+OwnXServer::OwnXServer(int depth, int width, int height) {
+    // A display number no other server holds: X servers keep a lock file per number.
+    for (int number = 100 + getpid() % 400; number < 1000; ++number) {
+        // NOTE: snprintf, as GCC 12 warns wrongly (-Wrestrict) about "..." + std::string here.
+        char lock[64], socketPath[64], display[16], screen[64];
+        std::snprintf(lock, sizeof(lock), "/tmp/.X%d-lock", number);
+        if (std::filesystem::exists(lock)) continue;
+        std::snprintf(socketPath, sizeof(socketPath), "/tmp/.X11-unix/X%d", number);
+        std::snprintf(display, sizeof(display), ":%d", number);
+        std::snprintf(screen, sizeof(screen), "%dx%dx%d", width, height, depth);
+        m_display = display;
+        m_server = std::make_unique<LaunchedProgram>(
+            Launch{.command = {"/usr/bin/Xvfb", m_display, "-screen", "0", screen, "-nolisten", "tcp"}});
+        const std::string socket = socketPath;
+        m_ready = waitFor([&] { return std::filesystem::exists(socket) || m_server->exitCode(0ms); }, 10s) &&
+                  !m_server->exitCode(0ms);
+        return;
+    }
+}
+
+namespace {
+
+// Asked to end, so that it takes its lock files and sockets with it.
+void stop(std::unique_ptr<LaunchedProgram>& server) {
+    if (!server) return;
+    server->kill(SIGTERM);
+    server->exitCode(3s);
+    server.reset();
+}
+
+}  // namespace
+
+OwnXServer::~OwnXServer() { stop(m_server); }
+
+NestedWeston::NestedWeston(int width, int height) {
+    char directory[] = "/tmp/vorlan-wayland-XXXXXX";  // mkdtemp makes it 0700, as Wayland wants
+    if (!mkdtemp(directory)) return;
+    m_runtimeDirectory = directory;
+    m_socket = "wayland-vorlan-test";
+    // NOTE: its headless backend makes SDL 2.26 crash inside SDL_Init; the
+    // X11 backend does not, and shows what clients draw on the X display.
+    m_server = std::make_unique<LaunchedProgram>(Launch{
+        .command = {"/usr/bin/weston", "--backend=x11-backend.so", "--socket=" + m_socket,
+                    "--width=" + std::to_string(width), "--height=" + std::to_string(height), "--idle-time=0",
+                    "--log=" + m_runtimeDirectory + "/weston.log"},
+        .extraEnvironment = {"XDG_RUNTIME_DIR=" + m_runtimeDirectory},
+        .unsetEnvironment = {"WAYLAND_DISPLAY"}});
+    const std::string socket = m_runtimeDirectory + "/" + m_socket;
+    m_ready = waitFor([&] { return std::filesystem::exists(socket) || m_server->exitCode(0ms); }, 15s) &&
+              !m_server->exitCode(0ms);
+}
+
+NestedWeston::~NestedWeston() {
+    stop(m_server);
+    if (!m_runtimeDirectory.empty()) std::filesystem::remove_all(m_runtimeDirectory);
+}
+
+}  // namespace e2e

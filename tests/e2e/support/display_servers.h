@@ -1,0 +1,45 @@
+// Display servers a test starts for itself, where the desktop that
+// scripts/test provides is not the one it needs.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "launched_program.h"
+
+namespace e2e {
+
+// An Xvfb of the test's own, with one screen of the given depth and no
+// window manager.
+class OwnXServer {
+public:
+    OwnXServer(int depth, int width, int height);
+    ~OwnXServer();
+    bool ready() const { return m_ready; }
+    const std::string& display() const { return m_display; }  // ":N"
+
+private:
+    std::string m_display;
+    std::unique_ptr<LaunchedProgram> m_server;
+    bool m_ready = false;
+};
+
+// weston, with its X11 backend, as a window on the test's X display, and a
+// runtime directory of its own for its socket.
+class NestedWeston {
+public:
+    NestedWeston(int width, int height);
+    ~NestedWeston();
+    bool ready() const { return m_ready; }
+    const std::string& socket() const { return m_socket; }
+    const std::string& runtimeDirectory() const { return m_runtimeDirectory; }
+    // Its output window's title on the X display.
+    static constexpr const char* outputTitle = "Weston Compositor - screen0";
+
+private:
+    std::string m_runtimeDirectory, m_socket;
+    std::unique_ptr<LaunchedProgram> m_server;
+    bool m_ready = false;
+};
+
+}  // namespace e2e
