@@ -47,6 +47,11 @@ TEST(OnWayland, WindowShowsTheSceneAndATerminationSignalClosesItWithZero) {
                              .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
                                                   "XDG_RUNTIME_DIR=" + weston.runtimeDirectory()},
                              .unsetEnvironment = {"DISPLAY"}});
+    waitFor([&] {
+        const auto picture = desktop.pixels(output);
+        return picture && clientAreaIn(*picture);
+    }, 10s);
+    program.reportSinceLaunch("wayland: launch to first frame");
     std::optional<Image> client;
     const auto shown = pictureOnce(desktop, output, [&](const Image& picture) {
         client = clientAreaIn(picture);

@@ -81,6 +81,7 @@ TEST(OnAnotherXScreen, ThirtyBitsShowTheScene) {
         window = desktop.find(title);
         return window && desktop.pixelAt(window, 5, 5) == pictures::yellow;
     }, 5s)) << launched.errors();
+    launched.reportSinceLaunch("x11 30-bit: launch to first frame");
     OffscreenScene offscreen;
     offscreen.drawFrame();
     const Image drawn = offscreen.presented();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 extern char** environ;
@@ -107,6 +108,11 @@ std::string LaunchedProgram::errors() {
     ssize_t n;
     while (m_stderr >= 0 && (n = read(m_stderr, buffer, sizeof(buffer))) > 0) text.append(buffer, std::size_t(n));
     return text;
+}
+
+void LaunchedProgram::reportSinceLaunch(const char* what) const {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_launched);
+    std::printf("%s: %lld ms\n", what, static_cast<long long>(elapsed.count()));
 }
 
 void LaunchedProgram::kill(int signal) {

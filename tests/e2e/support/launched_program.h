@@ -34,6 +34,8 @@ public:
     LaunchedProgram& operator=(const LaunchedProgram&) = delete;
 
     pid_t pid() const { return m_pid; }
+    // Printed for people to read (never asserted): the time from launch to now.
+    void reportSinceLaunch(const char* what) const;
     // The exit code (128 + the signal, for a signal), if it ends within the timeout.
     std::optional<int> exitCode(std::chrono::milliseconds timeout);
     // What it has written to stderr so far and not yet read: all of it, once
@@ -42,6 +44,7 @@ public:
     void kill(int signal);
 
 private:
+    Clock::time_point m_launched = Clock::now();
     pid_t m_pid = -1;
     int m_stderr = -1;
     std::optional<int> m_exitCode;

@@ -87,17 +87,13 @@ std::optional<Image> pictureOnce(XDesktop& desktop, XWindow window, const std::f
 }
 
 void showsFollowsAndCloses(XDesktop& desktop, const PlatformUnderTest& platform) {
-    const auto launched = Clock::now();
     LaunchedProgram program(platform.launch);
     ASSERT_GT(program.pid(), 0);
     XWindow window = 0;
     ASSERT_TRUE(waitFor([&] { return (window = desktop.find(title)) != 0; }, platform.appearWithin))
         << "no window titled " << title << "; the program said: " << program.errors();
     ASSERT_TRUE(waitFor([&] { return desktop.pixelAt(window, 5, 5) == pictures::yellow; }, std::chrono::seconds(5)));
-    const auto firstFrame = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - launched);
-    ::testing::Test::RecordProperty("launch_to_first_frame_ms", int(firstFrame.count()));
-    std::printf("%s: launch to first frame: %lld ms\n", platform.name.c_str(),
-                static_cast<long long>(firstFrame.count()));
+    program.reportSinceLaunch((platform.name + ": launch to first frame").c_str());
 
     const int width = platform.clientWidth, height = platform.clientHeight;
     EXPECT_EQ(desktop.size(window), (std::pair{width, height}));
