@@ -106,6 +106,7 @@ Device::Device(IDirect3D9* parent, HWND window, RenderTarget backBuffer, bool pa
       m_window(window),
       m_backBuffer(std::move(backBuffer)),
       m_paced(paced),
+      m_fingerprint(!m_backBuffer.depth.empty()),
       m_world(identity),
       m_view(identity),
       m_projection(identity) {
@@ -130,28 +131,37 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
     // With the discard swap effect the whole back buffer goes over the whole client area.
     if (pSourceRect || pDestRect || pDirtyRegion) return D3DERR_INVALIDCALL;
     HWND window = hDestWindowOverride ? hDestWindowOverride : m_window;
-    std::string problem;
-    const win32::PixelSpan client = win32::lockClientPixels(window, problem);
     HRESULT result = D3D_OK;
-    if (!problem.empty()) result = presentationLost(problem);
-    m_presentationLost = !problem.empty();
-    if (client.pixels) {
-        try {
-            m_stretcher.stretch(m_backBuffer.color.data(), m_backBuffer.width, m_backBuffer.height,
-                                client);
-        } catch (const std::bad_alloc&) {
-            result = E_OUTOFMEMORY;  // the stretch's tables for a new client size did not fit
-        }
-        win32::presentClientPixels(window);
-    }
+    // A frame the window shows already is not copied to it again: a still
+    // picture then costs the same in a 4K window as in a small one.
+    const bool shown = (m_fingerprint.sameAsPresented() && win32::showsLastPresent(window)) ||
+                       copyToWindow(window, result);
+    m_fingerprint.presented(shown);
     // The wait keeps a drawing loop from spinning. A minimised window shows
     // nothing, and as compositors stop a hidden window's frame callbacks, its
     // presents come at a slow pace instead: frames nobody sees cost little.
     if (m_paced) {
         const int hz = win32::refreshRateHz(window);
-        m_pacer.waitForRetrace(client.pixels ? hz : std::min(hz, unseenFramesPerSecond));
+        m_pacer.waitForRetrace(shown ? hz : std::min(hz, unseenFramesPerSecond));
     }
     return result;
+}
+
+bool Device::copyToWindow(HWND window, HRESULT& result) {
+    std::string problem;
+    const win32::PixelSpan client = win32::lockClientPixels(window, problem);
+    if (!problem.empty()) result = presentationLost(problem);
+    m_presentationLost = !problem.empty();
+    if (!client.pixels) return false;
+    bool whole = true;
+    try {
+        m_stretcher.stretch(m_backBuffer.color.data(), m_backBuffer.width, m_backBuffer.height, client);
+    } catch (const std::bad_alloc&) {
+        result = E_OUTOFMEMORY;  // the stretch's tables for a new client size did not fit
+        whole = false;
+    }
+    win32::presentClientPixels(window);
+    return whole;
 }
 
 HRESULT Device::presentationLost(const std::string& problem) {
@@ -194,10 +204,12 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
     const std::uint16_t depth = quantizeDepth16(Z);
     if (Count == 0) {
         clearRect(Flags, 0, 0, m_backBuffer.width, m_backBuffer.height, color, depth);
+        m_fingerprint.clear(Flags, nullptr, 0, color, depth);
         return D3D_OK;
     }
     for (DWORD i = 0; i < Count; ++i)
         clearRect(Flags, pRects[i].x1, pRects[i].y1, pRects[i].x2, pRects[i].y2, color, depth);
+    m_fingerprint.clear(Flags, pRects, Count, color, depth);
     return D3D_OK;
 }
 
@@ -318,6 +330,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
                            m_renderStates[D3DRS_ZWRITEENABLE] != FALSE,
                            D3DCMPFUNC(m_renderStates[D3DRS_ZFUNC])};
     const bool lastPixel = m_renderStates[D3DRS_LASTPIXEL] != FALSE;
+    m_fingerprint.draw(PrimitiveType, m_transformed.data(), m_transformed.size(), depth, lastPixel);
     if (PrimitiveType == D3DPT_LINELIST) {
         for (std::size_t i = 0; i + 1 < m_transformed.size(); i += 2)
             drawLine(m_transformed[i], m_transformed[i + 1], lastPixel, depth);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "d3d9_frame_fingerprint.h"
 #include "d3d9_frame_pacer.h"
 #include "d3d9_ref_counted.h"
 #include "d3d9_render_target.h"
@@ -46,6 +47,9 @@ private:
     Device(IDirect3D9* parent, HWND window, RenderTarget backBuffer, bool paced);
     ~Device() override;
 
+    // Stretches the back buffer over the client area; false when the
+    // window did not get the whole frame (minimised, failed).
+    bool copyToWindow(HWND window, HRESULT& result);
     HRESULT presentationLost(const std::string& problem);
     D3DMATRIX* transform(D3DTRANSFORMSTATETYPE state);
     void clearRect(DWORD flags, LONG x1, LONG y1, LONG x2, LONG y2, std::uint32_t color,
@@ -60,6 +64,7 @@ private:
     bool m_presentationLost = false;  // the last present found the window unable to show anything
     FramePacer m_pacer;
     Stretcher m_stretcher;
+    FrameFingerprint m_fingerprint;
 
     D3DMATRIX m_world, m_view, m_projection;
     std::array<DWORD, 256> m_renderStates{};

@@ -31,6 +31,7 @@ void NullWindowBackend::showWindow(HWND window, ShowState state, std::uint32_t b
         std::fill(record.pixels.begin(), record.pixels.end(), background);
     record.shown = state;
     record.background = background;
+    record.showsLastPresent = false;
 }
 
 ClientSize NullWindowBackend::clientSize(HWND window) {
@@ -64,6 +65,19 @@ void NullWindowBackend::presentClientPixels(HWND window) {
     auto found = m_windows.find(window);
     if (found == m_windows.end()) return;
     ++found->second.presents;
+    found->second.showsLastPresent = true;
+}
+
+bool NullWindowBackend::showsLastPresent(HWND window) {
+    const Window* record = this->window(window);
+    return record && record->showsLastPresent;
+}
+
+void NullWindowBackend::expose(HWND window) {
+    auto found = m_windows.find(window);
+    if (found == m_windows.end()) return;
+    std::fill(found->second.pixels.begin(), found->second.pixels.end(), found->second.background);
+    found->second.showsLastPresent = false;
 }
 
 void NullWindowBackend::resize(HWND window, ClientSize size) {
@@ -77,6 +91,7 @@ void NullWindowBackend::minimize(HWND window) {
     auto found = m_windows.find(window);
     if (found == m_windows.end()) return;
     found->second.shown = ShowState::Minimized;
+    found->second.showsLastPresent = false;
     m_pending.push_back({WindowEvent::Kind::Minimized, window, {}});
 }
 
@@ -84,6 +99,7 @@ void NullWindowBackend::restore(HWND window) {
     auto found = m_windows.find(window);
     if (found == m_windows.end()) return;
     found->second.shown = ShowState::Normal;
+    found->second.showsLastPresent = false;
     m_pending.push_back({WindowEvent::Kind::Restored, window, {}});
 }
 
@@ -104,6 +120,7 @@ std::vector<HWND> NullWindowBackend::windows() const {
 
 void NullWindowBackend::setSize(Window& record, ClientSize size) {
     record.size = size;
+    record.showsLastPresent = false;
     record.pixels.assign(std::size_t(size.width) * std::size_t(size.height), record.background);
 }
 

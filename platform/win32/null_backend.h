@@ -23,6 +23,7 @@ public:
         std::uint32_t background = 0;
         std::vector<std::uint32_t> pixels;  // the client area, row by row
         int presents = 0;
+        bool showsLastPresent = false;
     };
 
     bool createWindow(HWND window, const std::string& utf8Title, POINT position,
@@ -34,6 +35,7 @@ public:
     bool preparePresentation(HWND window, std::string& error) override;
     PixelSpan lockClientPixels(HWND window, std::string& error) override;
     void presentClientPixels(HWND window) override;
+    bool showsLastPresent(HWND window) override;
     int refreshRateHz(HWND) override { return m_refreshRateHz; }
 
     // The desktop's side: each change is reported at the program's next look.
@@ -41,6 +43,8 @@ public:
     void minimize(HWND window);
     void restore(HWND window);
     void requestClose(HWND window);
+    // Another window covered this one and went: what it showed is gone.
+    void expose(HWND window);
 
     // Null when the window does not exist (any more).
     const Window* window(HWND window) const;

@@ -144,9 +144,27 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
                 events.push_back({WindowEvent::Kind::CloseRequested, window, {}});
             continue;
         }
+        // A renderer's textures and targets are gone with its device: what
+        // the windows showed through them has to be presented again.
+        if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+            for (auto& [window, record] : m_windows) record.showsLastPresent = false;
+            continue;
+        }
         if (event.type != SDL_WINDOWEVENT) continue;
         HWND window = findById(event.window.windowID);
         if (!window) continue;
+        // Whatever happens to a window, bar focus and the pointer, may have
+        // cost it its pixels; an uncovered window (exposed) has lost them for sure.
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED: m_windows[window].showsLastPresent = false; break;
+            default: break;
+        }
         switch (event.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 events.push_back({WindowEvent::Kind::Resized, window,
@@ -191,6 +209,12 @@ void Sdl2WindowBackend::presentClientPixels(HWND window) {
     if (!record || !record->presenter) return;
     record->presenter->present();
     record->presented = true;
+    record->showsLastPresent = true;
+}
+
+bool Sdl2WindowBackend::showsLastPresent(HWND window) {
+    Window* record = find(window);
+    return record && record->showsLastPresent;
 }
 
 int Sdl2WindowBackend::refreshRateHz(HWND window) {

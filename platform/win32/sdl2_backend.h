@@ -31,6 +31,7 @@ public:
     bool preparePresentation(HWND window, std::string& error) override;
     PixelSpan lockClientPixels(HWND window, std::string& error) override;
     void presentClientPixels(HWND window) override;
+    bool showsLastPresent(HWND window) override;
     int refreshRateHz(HWND window) override;
 
 private:
@@ -39,6 +40,7 @@ private:
         std::unique_ptr<Sdl2Presenter> presenter;  // picked at the first need
         std::string presenterError;                // why none could be, once tried
         bool presented = false;
+        bool showsLastPresent = false;
     };
     Window* find(HWND window);
     Sdl2Presenter* presenterOf(Window& record);

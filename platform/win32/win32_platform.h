@@ -23,6 +23,8 @@ bool preparePresentation(HWND window, std::string& error);
 // in `error`, when presenting to it failed.
 PixelSpan lockClientPixels(HWND window, std::string& error);
 void presentClientPixels(HWND window);
+// False while minimised or gone; else the backend's word.
+bool showsLastPresent(HWND window);
 int refreshRateHz(HWND window);
 
 // The program's name for messages on stderr.

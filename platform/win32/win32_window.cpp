@@ -56,6 +56,10 @@ void presentClientPixels(HWND window) {
     if (isLiveWindow(window)) state().backend->presentClientPixels(window);
 }
 
+bool showsLastPresent(HWND window) {
+    return isLiveWindow(window) && !window->minimized && state().backend->showsLastPresent(window);
+}
+
 int refreshRateHz(HWND window) {
     return isLiveWindow(window) ? state().backend->refreshRateHz(window) : 0;
 }

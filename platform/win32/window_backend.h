@@ -59,6 +59,10 @@ public:
     // back through presentClientPixels.
     virtual PixelSpan lockClientPixels(HWND window, std::string& error) = 0;
     virtual void presentClientPixels(HWND window) = 0;
+    // The window still shows what the last present put there: since then it
+    // was not resized, uncovered, minimised or restored, and nothing it is
+    // presented through was lost. False before the first present.
+    virtual bool showsLastPresent(HWND window) = 0;
     // The display's refresh rate; 0 where there is no display to wait for.
     virtual int refreshRateHz(HWND window) = 0;
 };

@@ -123,6 +123,11 @@ void showsFollowsAndCloses(XDesktop& desktop, const PlatformUnderTest& platform)
         EXPECT_TRUE(showsTheScene(*image));
     }
 
+    desktop.coverAndUncover(window);
+    image = sceneAt(600, 600);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(showsTheScene(*image)) << "after another window covered it and went";
+
     desktop.minimize(window);
     EXPECT_TRUE(waitFor([&] { return !desktop.viewable(window); }, std::chrono::seconds(3))) << "minimised";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -42,8 +42,8 @@ struct PlatformUnderTest {
 // The program's life on a desktop with a window manager: its window found by
 // title with the client size the platform gives it, a first picture the same
 // as our offscreen renderer's for that back buffer, the proportions kept
-// through resizes, the scene back after minimise and restore, and exit code 0
-// once the window is closed.
+// through resizes, the scene back after another window covered it and after
+// minimise and restore, and exit code 0 once the window is closed.
 void showsFollowsAndCloses(XDesktop& desktop, const PlatformUnderTest& platform);
 
 }  // namespace e2e

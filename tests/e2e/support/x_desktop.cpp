@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 
 #include <bit>
+#include <chrono>
+#include <thread>
 
 namespace e2e {
 
@@ -99,6 +101,25 @@ void XDesktop::close(XWindow window) {
     event.xclient.data.l[0] = long(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(m_display, window, False, NoEventMask, &event);
+    XSync(m_display, False);
+}
+
+void XDesktop::coverAndUncover(XWindow window) {
+    const auto [width, height] = size(window);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    // Override-redirect: the window manager neither moves nor frames it.
+    XSetWindowAttributes attributes = {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(m_display, DefaultScreen(m_display));
+    const Window cover = XCreateWindow(m_display, DefaultRootWindow(m_display), x, y, unsigned(width),
+                                       unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(m_display, cover);
+    XSync(m_display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XDestroyWindow(m_display, cover);
     XSync(m_display, False);
 }
 
