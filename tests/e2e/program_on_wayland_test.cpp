@@ -45,7 +45,7 @@ TEST(OnWayland, WindowShowsTheSceneAndATerminationSignalClosesItWithZero) {
 
     LaunchedProgram program({.command = {VORLAN_PROGRAM},
                              .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
-                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory()},
+                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(), thirdPartyLeaksIgnored},
                              .unsetEnvironment = {"DISPLAY"}});
     waitFor([&] {
         const auto picture = desktop.pixels(output);

@@ -73,7 +73,7 @@ TEST(OnAnotherXScreen, ThirtyBitsShowTheScene) {
     ASSERT_TRUE(server.ready());
     XDesktop desktop(server.display().c_str());
     ASSERT_TRUE(desktop.open());
-    LaunchedProgram launched(program({.extraEnvironment = {"DISPLAY=" + server.display()}}));
+    LaunchedProgram launched(program({.extraEnvironment = {"DISPLAY=" + server.display(), thirdPartyLeaksIgnored}}));
     // Found anew until it shows yellow: SDL makes the window again when it
     // gives it the OpenGL renderer this screen needs.
     XWindow window = 0;

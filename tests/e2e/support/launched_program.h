@@ -17,6 +17,11 @@ using Clock = std::chrono::steady_clock;
 // Polls `condition` every 2 ms until it holds or `timeout` passes; its last answer.
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
+// For the GL paths: Mesa's drivers, loaded and unloaded behind SDL's renderer,
+// and libdecor's fonts leak what LeakSanitizer cannot even name once the
+// driver is gone. Leaks of our own are looked for on the other paths.
+constexpr const char* thirdPartyLeaksIgnored = "ASAN_OPTIONS=detect_leaks=0";
+
 struct Launch {
     std::vector<std::string> command = {};      // the program and its arguments
     std::vector<std::string> environment = {};  // replaces the test's own where not empty
