@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "d3d9_frame_fingerprint.h"
 #include "d3d9_stretch.h"
 #include "offscreen_scene.h"
 #include "scene/scene.h"
@@ -36,18 +37,59 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 
 namespace {
 
+// A still picture, as the program draws it: every frame the same, so after
+// the first one Present copies nothing to the window.
 void BM_Frame(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
     OffscreenScene scene(width, height);  // the back buffer takes the client size
     setProjection(width, height);
     scene.drawFrame();  // the first frame makes the buffers that later ones reuse
     const long before = allocations;
+    const int presentsBefore = scene.desktop().window(scene.window())->presents;
     for (auto _ : state) scene.drawFrame();
     state.counters["allocations/frame"] =
         benchmark::Counter(double(allocations - before), benchmark::Counter::kAvgIterations);
+    state.counters["presents/frame"] = benchmark::Counter(
+        double(scene.desktop().window(scene.window())->presents - presentsBefore), benchmark::Counter::kAvgIterations);
     state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
 }
 BENCHMARK(BM_Frame)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+// The same, but every frame differs from the one before (the view alternates
+// between two heights), so every Present copies it to the window: what a
+// frame costs when it has to be shown, telling apart frames included.
+void BM_FrameChanging(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    OffscreenScene scene(width, height);
+    scene.drawFrame();
+    const int presentsBefore = scene.desktop().window(scene.window())->presents;
+    bool taller = false;
+    for (auto _ : state) {
+        setProjection(width, height + (taller = !taller));
+        scene.drawFrame();
+    }
+    state.counters["presents/frame"] = benchmark::Counter(
+        double(scene.desktop().window(scene.window())->presents - presentsBefore), benchmark::Counter::kAvgIterations);
+    state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
+}
+BENCHMARK(BM_FrameChanging)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+// Telling a frame of the scene from the last one: the two clears and the
+// scene's four draws (4 + 3 x 51 vertices) fingerprinted, then compared.
+void BM_FrameFingerprint(benchmark::State& state) {
+    d3d9::FrameFingerprint fingerprint(true);
+    const std::vector<d3d9::ClipVertex> axes(4, {0.5f, 0.25f, 0.0f, 1.0f, 0}), outline(51, {0.1f, 0.2f, 0.0f, 1.0f, 0});
+    const d3d9::DepthState depth{true, true, D3DCMP_LESSEQUAL};
+    for (auto _ : state) {
+        fingerprint.clear(D3DCLEAR_TARGET, nullptr, 0, 0xFFFF00, 0xFFFF);
+        fingerprint.clear(D3DCLEAR_ZBUFFER, nullptr, 0, 0, 0xFFFF);
+        fingerprint.draw(D3DPT_LINELIST, axes.data(), axes.size(), depth, true);
+        for (int i = 0; i < 3; ++i) fingerprint.draw(D3DPT_LINESTRIP, outline.data(), outline.size(), depth, true);
+        benchmark::DoNotOptimize(fingerprint.sameAsPresented());
+        fingerprint.presented(true);
+    }
+}
+BENCHMARK(BM_FrameFingerprint)->Unit(benchmark::kMicrosecond);
 
 void BM_MemoryFloor(benchmark::State& state) {
     const std::size_t pixels = std::size_t(state.range(0) * state.range(1));
