@@ -3,15 +3,16 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
+
+#include "d3d9_page_memory.h"
 
 namespace d3d9 {
 
 struct RenderTarget {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> color;  // 0x00RRGGBB: the X byte is never shown
-    std::vector<std::uint16_t> depth;  // empty without a depth buffer
+    PageMemory<std::uint32_t> color;  // 0x00RRGGBB: the X byte is never shown
+    PageMemory<std::uint16_t> depth;  // empty without a depth buffer
 
     RenderTarget(int pixelsAcross, int pixelsDown, bool withDepth)
         : width(pixelsAcross),

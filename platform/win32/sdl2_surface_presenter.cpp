@@ -1,11 +1,25 @@
 // Presenting through SDL's window surface.
 #include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include "sdl2_presenter.h"
 
 namespace win32 {
 
 namespace {
+
+// NOTE: a new window surface is fresh shared memory, every page of it a
+// fault at its first touch; asked for all at once, the kernel maps them
+// several times faster, and the first picture comes that much sooner.
+void prefault(SDL_Surface* surface) {
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(surface->pixels) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(surface->pixels) + std::uintptr_t(surface->pitch) * std::uintptr_t(surface->h);
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // older kernels refuse: no harm
+}
 
 class SurfacePresenter final : public Sdl2Presenter {
 public:
@@ -15,12 +29,8 @@ public:
     }
 
     PixelSpan lock(std::string& error) override {
-        // Fetched anew each time: SDL replaces the surface when the window's size changes.
-        SDL_Surface* surface = SDL_GetWindowSurface(m_window);
-        if (!surface) {
-            error = SDL_GetError();
-            return {};
-        }
+        SDL_Surface* surface = windowSurface(error);
+        if (!surface) return {};
         if (surface->w <= 0 || surface->h <= 0) return {};
         SDL_Surface* target = surface;
         // The device draws 32-bit XRGB; a desktop of another format (16-bit,
@@ -54,14 +64,30 @@ public:
     }
 
     void fill(std::uint32_t color) override {
-        SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+        std::string error;
+        SDL_Surface* surface = windowSurface(error);
         if (!surface) return;
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, Uint8(color >> 16), Uint8(color >> 8), Uint8(color)));
         SDL_UpdateWindowSurface(m_window);
     }
 
 private:
+    // Fetched anew each time: SDL replaces the surface when the window's size changes.
+    SDL_Surface* windowSurface(std::string& error) {
+        SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+        if (!surface) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+        if (surface->pixels != m_prefaulted) {
+            if (surface->pixels) prefault(surface);
+            m_prefaulted = surface->pixels;
+        }
+        return surface;
+    }
+
     SDL_Window* m_window;
+    void* m_prefaulted = nullptr;  // the pixels of the surface last prefaulted
     SDL_Surface* m_locked = nullptr;   // the surface being drawn into, between lock and present
     SDL_Surface* m_staging = nullptr;  // only where the desktop is not 32-bit XRGB
 };
