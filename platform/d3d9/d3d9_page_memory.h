@@ -7,10 +7,10 @@
 #include <sys/mman.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <new>
+#include <utility>
 
 namespace d3d9 {
 
@@ -21,34 +21,56 @@ public:
     // Throws std::bad_alloc when the memory cannot be had.
     explicit PageMemory(std::size_t count) : m_size(count) {
         if (count == 0) return;
-        constexpr std::size_t hugePage = std::size_t(2) << 20;
         const std::size_t bytes = count * sizeof(T);
-        void* memory = nullptr;
-        if (bytes < hugePage / 2) {
-            memory = std::calloc(count, sizeof(T));  // small: not worth a whole huge page
-        } else {
-            const std::size_t whole = (bytes + hugePage - 1) / hugePage * hugePage;
-            memory = std::aligned_alloc(hugePage, whole);
-            if (memory) {
-                madvise(memory, whole, MADV_HUGEPAGE);  // a wish: without huge pages, ordinary ones serve
-                std::memset(memory, 0, whole);
-            }
+        if (bytes < hugePage / 8) {  // small: not worth a whole huge page
+            m_data = static_cast<T*>(std::calloc(count, sizeof(T)));
+            if (!m_data) throw std::bad_alloc();
+            return;
         }
-        if (!memory) throw std::bad_alloc();
-        m_data.reset(static_cast<T*>(memory));
+        // Fresh anonymous pages are zero already. Mapped with room to spare,
+        // then trimmed to a huge-page boundary at both ends.
+        const std::size_t whole = (bytes + hugePage - 1) / hugePage * hugePage;
+        void* raw = mmap(nullptr, whole + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) throw std::bad_alloc();
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const auto aligned = (start + hugePage - 1) / hugePage * hugePage;
+        if (aligned > start) munmap(raw, aligned - start);
+        if (const std::size_t tail = start + hugePage - aligned) munmap(reinterpret_cast<void*>(aligned + whole), tail);
+        m_data = reinterpret_cast<T*>(aligned);
+        m_mapped = whole;
+        // Wishes both: without huge pages ordinary ones serve, and a kernel
+        // that cannot populate in advance faults the pages in as they come.
+        madvise(m_data, whole, MADV_HUGEPAGE);
+        madvise(m_data, whole, MADV_POPULATE_WRITE);
+    }
+    PageMemory(PageMemory&& other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr)),
+          m_size(std::exchange(other.m_size, 0)),
+          m_mapped(std::exchange(other.m_mapped, 0)) {}
+    PageMemory& operator=(PageMemory&& other) noexcept {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_mapped, other.m_mapped);
+        return *this;
+    }
+    ~PageMemory() {
+        if (m_mapped)
+            munmap(m_data, m_mapped);
+        else
+            std::free(m_data);
     }
 
-    T* data() { return m_data.get(); }
-    const T* data() const { return m_data.get(); }
+    T* data() { return m_data; }
+    const T* data() const { return m_data; }
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 
 private:
-    struct Free {
-        void operator()(T* memory) const { std::free(memory); }
-    };
-    std::unique_ptr<T[], Free> m_data;
+    static constexpr std::size_t hugePage = std::size_t(2) << 20;
+
+    T* m_data = nullptr;
     std::size_t m_size = 0;
+    std::size_t m_mapped = 0;  // bytes mapped, or 0 where the memory came from calloc
 };
 
 }  // namespace d3d9
