@@ -134,9 +134,11 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
     HRESULT result = D3D_OK;
     // A frame the window shows already is not copied to it again: a still
     // picture then costs the same in a 4K window as in a small one.
-    const bool shown = (m_fingerprint.sameAsPresented() && win32::showsLastPresent(window)) ||
-                       copyToWindow(window, result);
+    const bool shown =
+        (window == m_presentedTo && m_fingerprint.sameAsPresented() && win32::showsLastPresent(window)) ||
+        copyToWindow(window, result);
     m_fingerprint.presented(shown);
+    m_presentedTo = window;
     // The wait keeps a drawing loop from spinning. A minimised window shows
     // nothing, and as compositors stop a hidden window's frame callbacks, its
     // presents come at a slow pace instead: frames nobody sees cost little.

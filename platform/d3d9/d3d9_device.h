@@ -62,6 +62,7 @@ private:
     RenderTarget m_backBuffer;
     bool m_paced;
     bool m_presentationLost = false;  // the last present found the window unable to show anything
+    HWND m_presentedTo = nullptr;     // the window the last present was for
     FramePacer m_pacer;
     Stretcher m_stretcher;
     FrameFingerprint m_fingerprint;

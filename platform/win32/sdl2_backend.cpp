@@ -176,7 +176,7 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_RESTORED: m_windows[window].showsLastPresent = false; break;
+            case SDL_WINDOWEVENT_RESTORED: find(window)->showsLastPresent = false; break;
             default: break;
         }
         switch (event.window.event) {

@@ -39,17 +39,27 @@ ClientSize clientSize(HWND window) {
     return state().backend->clientSize(window);
 }
 
-bool preparePresentation(HWND window, std::string& error) {
+// NOTE: a backend may run out of memory on the way (the reason in words, say);
+// no exception leaves the platform, and these words fit without allocating.
+constexpr const char* outOfMemory = "out of memory";
+
+bool preparePresentation(HWND window, std::string& error) try {
     if (!isLiveWindow(window)) {
         error = "the window is gone";
         return false;
     }
     return state().backend->preparePresentation(window, error);
+} catch (const std::bad_alloc&) {
+    error = outOfMemory;
+    return false;
 }
 
-PixelSpan lockClientPixels(HWND window, std::string& error) {
+PixelSpan lockClientPixels(HWND window, std::string& error) try {
     if (!isLiveWindow(window) || window->minimized) return {};
     return state().backend->lockClientPixels(window, error);
+} catch (const std::bad_alloc&) {
+    error = outOfMemory;
+    return {};
 }
 
 void presentClientPixels(HWND window) {
