@@ -112,10 +112,8 @@ void Sdl2WindowBackend::destroyWindow(HWND window) {
 }
 
 Sdl2Presenter* Sdl2WindowBackend::presenterOf(Window& record) {
-    if (!record.presenter && record.presenterError.empty()) {
+    if (!record.presenter && record.presenterError.empty())
         record.presenter = pickPresenter(record.sdl, record.presenterError);
-        if (!record.presenter && record.presenterError.empty()) record.presenterError = "no way to present";
-    }
     return record.presenter.get();
 }
 

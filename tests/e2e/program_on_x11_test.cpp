@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "display_servers.h"
-#include "offscreen_scene.h"
 #include "pictures.h"
 #include "window_checks.h"
 
@@ -82,14 +81,9 @@ TEST(OnAnotherXScreen, ThirtyBitsShowTheScene) {
         return window && desktop.pixelAt(window, 5, 5) == pictures::yellow;
     }, 5s)) << launched.errors();
     launched.reportSinceLaunch("x11 30-bit: launch to first frame");
-    OffscreenScene offscreen;
-    offscreen.drawFrame();
-    const Image drawn = offscreen.presented();
-    const auto image = pictureOnce(desktop, window, [&](const Image& seen) {
-        return bool(sameColoursWithin(seen, drawn, 1, ""));
-    });
+    EXPECT_TRUE(showsTheFirstFrame(desktop, window, 800, 600, "x11-30-bit"));
+    const auto image = desktop.pixels(window);
     ASSERT_TRUE(image);
-    EXPECT_TRUE(sameColoursWithin(*image, drawn, 1, "x11-30-bit"));
     EXPECT_TRUE(showsTheScene(*image));
     launched.kill(SIGTERM);
     EXPECT_EQ(launched.exitCode(2s), 0) << launched.errors();

@@ -86,6 +86,18 @@ std::optional<Image> pictureOnce(XDesktop& desktop, XWindow window, const std::f
     return image;
 }
 
+::testing::AssertionResult showsTheFirstFrame(XDesktop& desktop, XWindow window, int width, int height,
+                                              const std::string& name) {
+    OffscreenScene offscreen(width, height);
+    offscreen.drawFrame();
+    const Image drawn = offscreen.presented();
+    const auto seen = pictureOnce(desktop, window, [&](const Image& picture) {
+        return bool(sameColoursWithin(picture, drawn, 1, ""));
+    });
+    if (!seen) return ::testing::AssertionFailure() << "the window shows nothing";
+    return sameColoursWithin(*seen, drawn, 1, name);
+}
+
 void showsFollowsAndCloses(XDesktop& desktop, const PlatformUnderTest& platform) {
     LaunchedProgram program(platform.launch);
     ASSERT_GT(program.pid(), 0);
@@ -98,14 +110,8 @@ void showsFollowsAndCloses(XDesktop& desktop, const PlatformUnderTest& platform)
     const int width = platform.clientWidth, height = platform.clientHeight;
     EXPECT_EQ(desktop.size(window), (std::pair{width, height}));
     // The back buffer takes the client size, under the projection for 800 x 600.
-    OffscreenScene offscreen(width, height);
-    offscreen.drawFrame();
-    const Image drawn = offscreen.presented();
-    auto image = pictureOnce(desktop, window, [&](const Image& seen) {
-        return bool(sameColoursWithin(seen, drawn, 1, ""));
-    });
-    ASSERT_TRUE(image);
-    EXPECT_TRUE(sameColoursWithin(*image, drawn, 1, platform.name + "-first"));
+    EXPECT_TRUE(showsTheFirstFrame(desktop, window, width, height, platform.name + "-first"));
+    std::optional<Image> image;
 
     const auto sceneAt = [&](int w, int h) {
         auto seen = pictureOnce(desktop, window, [&](const Image& picture) {

@@ -31,6 +31,12 @@ constexpr const char* title = "Vorlan - \xC4\x8C" "uvanje proporcija";
 std::optional<Image> pictureOnce(XDesktop& desktop, XWindow window, const std::function<bool(const Image&)>& accept,
                                  std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
+// The first picture, once it shows, is the offscreen renderer's for a back
+// buffer of width x height under the first projection, colour by colour
+// within a pixel; on failure the pictures are saved as NAME-*.png.
+::testing::AssertionResult showsTheFirstFrame(XDesktop& desktop, XWindow window, int width, int height,
+                                              const std::string& name);
+
 struct PlatformUnderTest {
     std::string name;  // for pictures saved on failure
     Launch launch;
