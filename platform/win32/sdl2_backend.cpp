@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
+
 namespace win32 {
 
 Sdl2WindowBackend::~Sdl2WindowBackend() {
@@ -53,6 +56,25 @@ void neverAutolaunchASessionBus() {
     SDL_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
+// An environment variable set for as long as this lives, then put back as it was.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : m_name(name) {
+        if (const char* was = SDL_getenv(name)) m_was = was;
+        SDL_setenv(name, value, 1);
+    }
+    ~ScopedEnvironment() {
+        if (m_was) SDL_setenv(m_name, m_was->c_str(), 1);
+        else unsetenv(m_name);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_was;
+};
+
 }  // namespace
 
 bool Sdl2WindowBackend::open(std::string& error) {
@@ -71,7 +93,17 @@ bool Sdl2WindowBackend::open(std::string& error) {
         if (drivers.empty()) return false;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    bool started;
+    {
+        // NOTE: SDL opens an input method as it starts, for which libX11
+        // (xkbcommon on Wayland) parses the locale's whole compose table: half
+        // a megabyte of text for UTF-8, the largest single cost before the
+        // first picture. The program reads no text, so it needs no compose
+        // sequences; the user's own setting is back as soon as SDL has started.
+        ScopedEnvironment noComposeTable("XCOMPOSEFILE", "/dev/null");
+        started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
         error = places.empty() ? SDL_GetError() : "no display server answers at " + places;
         return false;
     }

@@ -14,11 +14,12 @@ extern char** environ;
 
 namespace e2e {
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+             std::chrono::microseconds interval) {
     const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {
         if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(interval);
     }
     return condition();
 }

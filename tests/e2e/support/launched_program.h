@@ -14,8 +14,12 @@ namespace e2e {
 
 using Clock = std::chrono::steady_clock;
 
-// Polls `condition` every 2 ms until it holds or `timeout` passes; its last answer.
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+// The title of the program's window, in UTF-8.
+constexpr const char* title = "Vorlan - \xC4\x8C" "uvanje proporcija";
+
+// Polls `condition` every `interval` until it holds or `timeout` passes; its last answer.
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+             std::chrono::microseconds interval = std::chrono::milliseconds(2));
 
 // For the GL paths: Mesa's drivers, loaded and unloaded behind SDL's renderer,
 // and libdecor's fonts leak what LeakSanitizer cannot even name once the
@@ -39,6 +43,7 @@ public:
     LaunchedProgram& operator=(const LaunchedProgram&) = delete;
 
     pid_t pid() const { return m_pid; }
+    Clock::time_point launchedAt() const { return m_launched; }
     // Printed for people to read (never asserted): the time from launch to now.
     void reportSinceLaunch(const char* what) const;
     // The exit code (128 + the signal, for a signal), if it ends within the timeout.

@@ -13,8 +13,6 @@
 
 namespace e2e {
 
-constexpr const char* title = "Vorlan - \xC4\x8C" "uvanje proporcija";
-
 // Yellow behind, and the red and green outlines with their proportions and
 // centres: their extents lie within a pixel of the geometry's for a view that
 // follows this picture's size.
