@@ -1,12 +1,14 @@
 // From launch to the first picture: what a person waits for after starting
 // the program, on the X desktop at DISPLAY. Each repetition launches the real
 // program, waits for its window's first yellow pixel and closes it again;
-// the median over the launches is the figure to read.
+// the median over the launches is the figure to read. VORLAN_PROGRAM in the
+// environment names another build of the program to compare with.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -23,8 +25,10 @@ void BM_LaunchToFirstPicture(benchmark::State& state) {
         state.SkipWithError("no X display to launch the program on (DISPLAY)");
         return;
     }
+    const char* chosen = std::getenv("VORLAN_PROGRAM");
+    const std::string path = chosen && *chosen ? chosen : VORLAN_PROGRAM;
     for (auto _ : state) {
-        e2e::LaunchedProgram program({.command = {VORLAN_PROGRAM}});
+        e2e::LaunchedProgram program({.command = {path}});
         XWindow window = 0;
         // Polled finely: the wait between looks is part of what is measured.
         const bool shown = e2e::waitFor([&] {
