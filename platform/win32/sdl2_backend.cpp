@@ -1,8 +1,11 @@
 #include "sdl2_backend.h"
 
+#include "wayland_seat.h"
+
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -17,6 +20,34 @@ Sdl2WindowBackend::~Sdl2WindowBackend() {
 }
 
 namespace {
+
+// NOTE: SDL releases before 2.30.1 crash as they start on a Wayland
+// compositor that offers no seat (a kiosk with no keyboard or pointer, a
+// headless compositor): they use the seat's state without looking for it.
+// Such a compositor is no driver to try; `why` says so for the message.
+bool sdlWouldCrashOnWayland(std::string& why) {
+    SDL_version version;
+    SDL_GetVersion(&version);
+    if (SDL_VERSIONNUM(version.major, version.minor, version.patch) >= SDL_VERSIONNUM(2, 30, 1)) return false;
+    if (waylandCompositorHasSeat().value_or(true)) return false;  // none that answers: SDL says so itself
+    const char* socket = SDL_getenv("WAYLAND_DISPLAY");
+    why = "the Wayland compositor at WAYLAND_DISPLAY=" + std::string(socket && *socket ? socket : "wayland-0") +
+          " has no seat, which SDL " + std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
+          std::to_string(version.patch) + " cannot start without";
+    return true;
+}
+
+// A list of SDL's drivers, "x11,wayland" say, without the Wayland one.
+std::string withoutWayland(const std::string& drivers) {
+    std::string kept;
+    for (std::size_t start = 0; start <= drivers.size();) {
+        const std::size_t end = std::min(drivers.find(',', start), drivers.size());
+        const std::string driver = drivers.substr(start, end - start);
+        if (!driver.empty() && SDL_strcasecmp(driver.c_str(), "wayland") != 0) kept += (kept.empty() ? "" : ",") + driver;
+        start = end + 1;
+    }
+    return kept;
+}
 
 // The display servers the environment leads to, in SDL's own order of
 // preference, as a value for SDL_HINT_VIDEODRIVER; empty, with the reason,
@@ -34,13 +65,16 @@ std::string driversFromEnvironment(std::string& places, std::string& error) {
         places = std::string("DISPLAY=") + x11;
     }
     // A socket name that is not a path is looked for in XDG_RUNTIME_DIR.
-    if (wayland && *wayland && (wayland[0] == '/' || (runtimeDir && *runtimeDir))) {
+    std::string seatless;
+    if (wayland && *wayland && (wayland[0] == '/' || (runtimeDir && *runtimeDir)) && !sdlWouldCrashOnWayland(seatless)) {
         drivers += drivers.empty() ? "wayland" : ",wayland";
         places += (places.empty() ? "WAYLAND_DISPLAY=" : " nor at WAYLAND_DISPLAY=") + std::string(wayland);
     }
+    if (!seatless.empty()) places += ", and " + seatless;
     if (!drivers.empty()) return drivers;
-    error = wayland && *wayland ? "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not"
-                                : "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (!seatless.empty()) error = seatless;
+    else error = wayland && *wayland ? "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not"
+                                     : "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return drivers;
 }
 
@@ -85,13 +119,25 @@ bool Sdl2WindowBackend::open(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The Win32 stand-in turns SIGINT and SIGTERM into close requests itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // A driver the user names is theirs to have, offscreen ones included.
+    // A driver the user names is theirs to have, offscreen ones included,
+    // bar one that would crash.
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    std::string places;
-    if (!requested || !*requested) {
+    std::string places, seatless;
+    if (requested && *requested) {
+        const std::string drivers = withoutWayland(requested);
+        if (drivers != requested && sdlWouldCrashOnWayland(seatless)) {
+            if (drivers.empty()) {
+                error = seatless;
+                return false;
+            }
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+        }
+    } else {
         const std::string drivers = driversFromEnvironment(places, error);
         if (drivers.empty()) return false;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+        // Over an SDL_VIDEODRIVER that is set but empty, which SDL would take
+        // as leave to try every driver it has.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
     }
     bool started;
     {
@@ -105,6 +151,7 @@ bool Sdl2WindowBackend::open(std::string& error) {
     }
     if (!started) {
         error = places.empty() ? SDL_GetError() : "no display server answers at " + places;
+        if (!seatless.empty()) error += ", and " + seatless;
         return false;
     }
     m_open = true;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "display_servers.h"
 #include "pictures.h"
@@ -36,12 +38,12 @@ std::optional<Image> clientAreaIn(const Image& output) {
 
 TEST(OnWayland, WindowShowsTheSceneAndATerminationSignalClosesItWithZero) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display for weston to show its output on";
-    NestedWeston weston(1024, 768);
+    OwnWeston weston(OwnWeston::Output::XWindow, 1024, 768);
     ASSERT_TRUE(weston.ready()) << "weston did not start; see its log in " << weston.runtimeDirectory();
     XDesktop desktop;
     ASSERT_TRUE(desktop.open());
     XWindow output = 0;
-    ASSERT_TRUE(waitFor([&] { return (output = desktop.find(NestedWeston::outputTitle)) != 0; }, 10s));
+    ASSERT_TRUE(waitFor([&] { return (output = desktop.find(OwnWeston::outputTitle)) != 0; }, 10s));
 
     LaunchedProgram program({.command = {VORLAN_PROGRAM},
                              .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
@@ -67,6 +69,46 @@ TEST(OnWayland, WindowShowsTheSceneAndATerminationSignalClosesItWithZero) {
 
     program.kill(SIGTERM);
     EXPECT_EQ(program.exitCode(2s), 0) << program.errors();
+}
+
+// A compositor with no seat, as a kiosk with no keyboard or pointer has: SDL
+// releases before 2.30.1 crash as they start there. The program shows its
+// window where its SDL can, and otherwise says why in one line.
+TEST(OnWaylandWithoutASeat, ProgramRunsOrSaysWhyButNeverCrashes) {
+    OwnWeston weston(OwnWeston::Output::Headless, 800, 600);
+    ASSERT_TRUE(weston.ready()) << "weston did not start; see its log in " << weston.runtimeDirectory();
+    const std::string refused = "vorlan: cannot open a window: no display available (";
+    const std::string why = "the Wayland compositor at WAYLAND_DISPLAY=" + weston.socket() + " has no seat";
+    const struct {
+        const char* how;
+        std::vector<std::string> videoDriver;  // set, or taken out where empty
+    } cases[] = {
+        {"the environment leads to it", {}},
+        {"the user names it", {"SDL_VIDEODRIVER=wayland"}},
+        {"the user names it before X11, which is not there", {"SDL_VIDEODRIVER=wayland,x11"}},
+        {"set but empty", {"SDL_VIDEODRIVER="}},
+    };
+    for (const auto& [how, videoDriver] : cases) {
+        SCOPED_TRACE(how);
+        Launch launch{.command = {VORLAN_PROGRAM},
+                      .extraEnvironment = {"WAYLAND_DISPLAY=" + weston.socket(),
+                                           "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(), thirdPartyLeaksIgnored},
+                      .unsetEnvironment = {"DISPLAY"}};
+        if (videoDriver.empty()) launch.unsetEnvironment.push_back("SDL_VIDEODRIVER");
+        launch.extraEnvironment.insert(launch.extraEnvironment.end(), videoDriver.begin(), videoDriver.end());
+        LaunchedProgram program(launch);
+        const auto exitCode = program.exitCode(2s);
+        if (!exitCode) {  // an SDL that starts without a seat
+            program.kill(SIGTERM);
+            EXPECT_EQ(program.exitCode(2s), 0) << program.errors();
+            continue;
+        }
+        EXPECT_EQ(*exitCode, 1) << "128 + 11 is a crash; it said: " << program.errors();
+        const std::string said = program.errors();
+        EXPECT_EQ(said.rfind(refused, 0), 0u) << said;
+        EXPECT_NE(said.find(why), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 }  // namespace

@@ -45,15 +45,14 @@ void stop(std::unique_ptr<LaunchedProgram>& server) {
 
 OwnXServer::~OwnXServer() { stop(m_server); }
 
-NestedWeston::NestedWeston(int width, int height) {
+OwnWeston::OwnWeston(Output output, int width, int height) {
     char directory[] = "/tmp/vorlan-wayland-XXXXXX";  // mkdtemp makes it 0700, as Wayland wants
     if (!mkdtemp(directory)) return;
     m_runtimeDirectory = directory;
     m_socket = "wayland-vorlan-test";
-    // NOTE: its headless backend makes SDL 2.26 crash inside SDL_Init; the
-    // X11 backend does not, and shows what clients draw on the X display.
+    const std::string backend = output == Output::XWindow ? "x11-backend.so" : "headless-backend.so";
     m_server = std::make_unique<LaunchedProgram>(Launch{
-        .command = {"/usr/bin/weston", "--backend=x11-backend.so", "--socket=" + m_socket,
+        .command = {"/usr/bin/weston", "--backend=" + backend, "--socket=" + m_socket,
                     "--width=" + std::to_string(width), "--height=" + std::to_string(height), "--idle-time=0",
                     "--log=" + m_runtimeDirectory + "/weston.log"},
         .extraEnvironment = {"XDG_RUNTIME_DIR=" + m_runtimeDirectory},
@@ -63,7 +62,7 @@ NestedWeston::NestedWeston(int width, int height) {
               !m_server->exitCode(0ms);
 }
 
-NestedWeston::~NestedWeston() {
+OwnWeston::~OwnWeston() {
     stop(m_server);
     if (!m_runtimeDirectory.empty()) std::filesystem::remove_all(m_runtimeDirectory);
 }

@@ -24,16 +24,19 @@ private:
     bool m_ready = false;
 };
 
-// weston, with its X11 backend, as a window on the test's X display, and a
-// runtime directory of its own for its socket.
-class NestedWeston {
+// weston, with a runtime directory of its own for its socket.
+class OwnWeston {
 public:
-    NestedWeston(int width, int height);
-    ~NestedWeston();
+    enum class Output {
+        XWindow,   // its X11 backend: a window on the test's X display, with a seat for X's input
+        Headless,  // nothing to see, and no seat: as a kiosk with no keyboard or pointer
+    };
+    OwnWeston(Output output, int width, int height);
+    ~OwnWeston();
     bool ready() const { return m_ready; }
     const std::string& socket() const { return m_socket; }
     const std::string& runtimeDirectory() const { return m_runtimeDirectory; }
-    // Its output window's title on the X display.
+    // Its output window's title on the X display (Output::XWindow).
     static constexpr const char* outputTitle = "Weston Compositor - screen0";
 
 private:
