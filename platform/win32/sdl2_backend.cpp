@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <optional>
 
 namespace win32 {
 
@@ -90,25 +88,6 @@ void neverAutolaunchASessionBus() {
     SDL_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
-// An environment variable set for as long as this lives, then put back as it was.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name) {
-        if (const char* was = SDL_getenv(name)) m_was = was;
-        SDL_setenv(name, value, 1);
-    }
-    ~ScopedEnvironment() {
-        if (m_was) SDL_setenv(m_name, m_was->c_str(), 1);
-        else unsetenv(m_name);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_was;
-};
-
 }  // namespace
 
 bool Sdl2WindowBackend::open(std::string& error) {
@@ -139,17 +118,13 @@ bool Sdl2WindowBackend::open(std::string& error) {
         // as leave to try every driver it has.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
     }
-    bool started;
-    {
-        // NOTE: SDL opens an input method as it starts, for which libX11
-        // (xkbcommon on Wayland) parses the locale's whole compose table: half
-        // a megabyte of text for UTF-8, the largest single cost before the
-        // first picture. The program reads no text, so it needs no compose
-        // sequences; the user's own setting is back as soon as SDL has started.
-        ScopedEnvironment noComposeTable("XCOMPOSEFILE", "/dev/null");
-        started = SDL_Init(SDL_INIT_VIDEO) == 0;
-    }
-    if (!started) {
+    // NOTE: SDL opens an input method as it starts, for which libX11 parses
+    // the locale's whole compose table (xkbcommon does so on Wayland when the
+    // keyboard arrives): half a megabyte of text for UTF-8, the largest single
+    // cost before the first picture. The program reads no text, so it needs
+    // no compose sequences.
+    m_noComposeSequences = std::make_unique<EmptyComposeTable>();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = places.empty() ? SDL_GetError() : "no display server answers at " + places;
         if (!seatless.empty()) error += ", and " + seatless;
         return false;

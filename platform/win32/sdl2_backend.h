@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "empty_compose_table.h"
 #include "sdl2_presenter.h"
 #include "window_backend.h"
 
@@ -48,6 +49,7 @@ private:
 
     bool m_open = false;
     std::map<HWND, Window> m_windows;
+    std::unique_ptr<EmptyComposeTable> m_noComposeSequences;  // while SDL runs
 };
 
 }  // namespace win32
