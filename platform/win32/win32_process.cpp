@@ -35,11 +35,17 @@ void catchCloseSignals() {
     sigprocmask(SIG_UNBLOCK, &closeSignals, nullptr);
 }
 
+// On Windows a write to a pipe or socket whose other end has gone fails,
+// and the program goes on to say why or to close; here it would be killed
+// without a word, by SIGPIPE, where a launcher stopped reading its stderr.
+void failBrokenPipeWrites() { signal(SIGPIPE, SIG_IGN); }
+
 }  // namespace
 
 void prepareProcess() {
     openStandardStreams();
     catchCloseSignals();
+    failBrokenPipeWrites();
 }
 
 }  // namespace win32

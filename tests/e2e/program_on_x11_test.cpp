@@ -123,4 +123,11 @@ TEST(WithoutADisplay, ProgramSaysSoInOneLineAndFails) {
     }
 }
 
+// A launcher that has stopped reading what the program says still learns
+// from the exit code that it failed: no death by SIGPIPE.
+TEST(WithoutADisplay, ProgramFailsWithOneWhereNobodyReadsItsErrors) {
+    LaunchedProgram launched(program({.environment = {"PATH=/usr/bin:/bin"}, .errorsUnread = true}));
+    EXPECT_EQ(launched.exitCode(5s), 1);
+}
+
 }  // namespace

@@ -78,7 +78,8 @@ LaunchedProgram::LaunchedProgram(Launch launch) {
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
-    m_stderr = pipeFds[0];
+    if (launch.errorsUnread) close(pipeFds[0]);
+    else m_stderr = pipeFds[0];
 }
 
 LaunchedProgram::~LaunchedProgram() {

@@ -32,6 +32,7 @@ struct Launch {
     std::vector<std::string> extraEnvironment = {};  // added to it, replacing variables of the same name
     std::vector<std::string> unsetEnvironment = {};  // taken out of it
     bool closedStandardStreams = false;  // started with 0<&- >&- 2>&-
+    bool errorsUnread = false;           // stderr a pipe nobody reads from any more
     bool terminationBlocked = false;     // SIGTERM blocked in the mask it inherits
 };
 
