@@ -1,11 +1,11 @@
 #include "sdl2_backend.h"
 
-#include "wayland_seat.h"
-
 #include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
+
+#include "wayland_seat.h"
 
 namespace win32 {
 
@@ -19,10 +19,11 @@ Sdl2WindowBackend::~Sdl2WindowBackend() {
 
 namespace {
 
-// NOTE: SDL releases before 2.30.1 crash as they start on a Wayland
-// compositor that offers no seat (a kiosk with no keyboard or pointer, a
-// headless compositor): they use the seat's state without looking for it.
-// Such a compositor is no driver to try; `why` says so for the message.
+// NOTE: SDL 2 releases before the 2.30 series crash as they start on a
+// Wayland compositor that offers no seat (a kiosk with no keyboard or
+// pointer, a headless compositor): they use the seat's state without looking
+// for it. 2.30.0 counts as one of them, to be safe. Such a compositor is no
+// driver to try; `why` says so for the message.
 bool sdlWouldCrashOnWayland(std::string& why) {
     SDL_version version;
     SDL_GetVersion(&version);
