@@ -1,6 +1,6 @@
-// How pixels reach an SDL window. SDL offers two ways, and which one a window
-// can have depends on the display server and its visual, so each window gets
-// the cheapest that works there, picked once in pickPresenter.
+// How pixels reach an SDL window. SDL offers two ways, X11 a third, and which
+// one a window can have depends on the display server and its visual, so each
+// window gets the cheapest that works there, picked once in pickPresenter.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,9 @@ public:
 // The first way that works for this window, or null with the reason.
 std::unique_ptr<Sdl2Presenter> pickPresenter(SDL_Window* window, std::string& error);
 
+// On X11, memory shared with a local X server that maps it from a file
+// (MIT-SHM 1.2), for windows of 8 bits a channel.
+std::unique_ptr<Sdl2Presenter> makeXShmPresenter(SDL_Window* window, std::string& error);
 // The window surface: on X11 a shared-memory image the X server copies from;
 // none on Wayland, or on X screens of a depth SDL has no pixel format for.
 std::unique_ptr<Sdl2Presenter> makeSurfacePresenter(SDL_Window* window, std::string& error);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "display_servers.h"
 #include "pictures.h"
@@ -64,29 +66,46 @@ TEST_F(OnX11, TerminationBeforeTheWindowExistsClosesItWithZero) {
     EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();
 }
 
-// X screens of other depths, each on a server of the test's own: 30 bits (10
-// a channel, as 10-bit monitors run) show the scene as 24 do; a palette of
-// 8 bits cannot show it, and the program says so rather than run unseen.
-TEST(OnAnotherXScreen, ThirtyBitsShowTheScene) {
-    OwnXServer server(30, 1024, 768);
-    ASSERT_TRUE(server.ready());
-    XDesktop desktop(server.display().c_str());
-    ASSERT_TRUE(desktop.open());
-    LaunchedProgram launched(program({.extraEnvironment = {"DISPLAY=" + server.display(), thirdPartyLeaksIgnored}}));
-    // Found anew until it shows yellow: SDL makes the window again when it
-    // gives it the OpenGL renderer this screen needs.
-    XWindow window = 0;
-    ASSERT_TRUE(waitFor([&] {
-        window = desktop.find(title);
-        return window && desktop.pixelAt(window, 5, 5) == pictures::yellow;
-    }, 5s)) << launched.errors();
-    launched.reportSinceLaunch("x11 30-bit: launch to first frame");
-    EXPECT_TRUE(showsTheFirstFrame(desktop, window, 800, 600, "x11-30-bit"));
-    const auto image = desktop.pixels(window);
-    ASSERT_TRUE(image);
-    EXPECT_TRUE(showsTheScene(*image));
-    launched.kill(SIGTERM);
-    EXPECT_EQ(launched.exitCode(2s), 0) << launched.errors();
+// X screens unlike the tests' own, each on a server of the test's own, and
+// each presented another way: 30 bits (10 a channel, as 10-bit monitors run)
+// through an SDL renderer, 16 bits through SDL's window surface and a
+// conversion, and a server that shares no memory (as over a network) through
+// SDL's window surface copied over the connection. Each shows the scene as
+// the 24-bit screen does; a palette of 8 bits cannot show it, and the program
+// says so rather than run unseen.
+TEST(OnAnotherXScreen, OtherDepthsAndNoSharedMemoryShowTheScene) {
+    const struct {
+        const char* name;
+        int depth;
+        std::vector<std::string> options;
+    } screens[] = {
+        {"x11-30-bit", 30, {}},
+        {"x11-16-bit", 16, {}},
+        {"x11-no-shared-memory", 24, {"-extension", "MIT-SHM"}},
+    };
+    for (const auto& [name, depth, options] : screens) {
+        SCOPED_TRACE(name);
+        OwnXServer server(depth, 1024, 768, options);
+        ASSERT_TRUE(server.ready());
+        XDesktop desktop(server.display().c_str());
+        ASSERT_TRUE(desktop.open());
+        LaunchedProgram launched(
+            program({.extraEnvironment = {"DISPLAY=" + server.display(), thirdPartyLeaksIgnored}}));
+        // Found anew until it shows yellow: SDL makes the window again when
+        // it gives it the OpenGL renderer a 30-bit screen needs.
+        XWindow window = 0;
+        ASSERT_TRUE(waitFor([&] {
+            window = desktop.find(title);
+            return window && desktop.pixelAt(window, 5, 5) == pictures::yellow;
+        }, 5s)) << launched.errors();
+        launched.reportSinceLaunch((std::string(name) + ": launch to first frame").c_str());
+        EXPECT_TRUE(showsTheFirstFrame(desktop, window, 800, 600, name));
+        const auto image = desktop.pixels(window);
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(showsTheScene(*image));
+        launched.kill(SIGTERM);
+        EXPECT_EQ(launched.exitCode(2s), 0) << launched.errors();
+    }
 }
 
 TEST(OnAnotherXScreen, EightBitsCannotShowItAndTheProgramSaysSo) {

@@ -11,7 +11,7 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-OwnXServer::OwnXServer(int depth, int width, int height) {
+OwnXServer::OwnXServer(int depth, int width, int height, std::vector<std::string> options) {
     // A display number no other server holds: X servers keep a lock file per number.
     for (int number = 100 + getpid() % 400; number < 1000; ++number) {
         // NOTE: snprintf, as GCC 12 warns wrongly (-Wrestrict) about "..." + std::string here.
@@ -22,8 +22,9 @@ OwnXServer::OwnXServer(int depth, int width, int height) {
         std::snprintf(display, sizeof(display), ":%d", number);
         std::snprintf(screen, sizeof(screen), "%dx%dx%d", width, height, depth);
         m_display = display;
-        m_server = std::make_unique<LaunchedProgram>(
-            Launch{.command = {"/usr/bin/Xvfb", m_display, "-screen", "0", screen, "-nolisten", "tcp"}});
+        Launch launch{.command = {"/usr/bin/Xvfb", m_display, "-screen", "0", screen, "-nolisten", "tcp"}};
+        launch.command.insert(launch.command.end(), options.begin(), options.end());
+        m_server = std::make_unique<LaunchedProgram>(launch);
         const std::string socket = socketPath;
         m_ready = waitFor([&] { return std::filesystem::exists(socket) || m_server->exitCode(0ms); }, 10s) &&
                   !m_server->exitCode(0ms);

@@ -4,16 +4,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "launched_program.h"
 
 namespace e2e {
 
 // An Xvfb of the test's own, with one screen of the given depth and no
-// window manager.
+// window manager; `options` are more of Xvfb's ("-extension MIT-SHM", say).
 class OwnXServer {
 public:
-    OwnXServer(int depth, int width, int height);
+    OwnXServer(int depth, int width, int height, std::vector<std::string> options = {});
     ~OwnXServer();
     bool ready() const { return m_ready; }
     const std::string& display() const { return m_display; }  // ":N"

@@ -1,0 +1,223 @@
+// Presenting on X11 through shared memory the X server maps from a file
+// descriptor (MIT-SHM 1.2). SDL's window surface shares System V segments,
+// which the server can only fault in a page at a time as it first reads them;
+// a memory file it maps as it maps any file, many pages a fault. Puts are not
+// waited for: a frame waits for the server only where it would write over
+// pixels the server may still be reading.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib-xcb.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "sdl2_presenter.h"
+
+namespace win32 {
+
+namespace {
+
+template <typename Reply>
+struct FreeReply {
+    void operator()(Reply* reply) const { std::free(reply); }
+};
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, FreeReply<Reply>>;
+
+// The window's visual, if its pixels are the device's own: 32-bit words of
+// 0x00RRGGBB in this machine's byte order.
+bool takesXrgbWords(xcb_connection_t* connection, xcb_window_t window, std::string& why) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (!attributes || !geometry) {
+        why = "the window's visual cannot be had";
+        return false;
+    }
+    if (geometry->depth != 24 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
+        why = "the window's pixels are not 24-bit, least significant byte first";
+        return false;
+    }
+    bool thirtyTwoBitWords = false;
+    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem; xcb_format_next(&format))
+        if (format.data->depth == 24) thirtyTwoBitWords = format.data->bits_per_pixel == 32;
+    const xcb_visualtype_t* visual = nullptr;
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem && !visual; xcb_screen_next(&screen))
+        for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem && !visual; xcb_depth_next(&depth))
+            for (auto type = xcb_depth_visuals_iterator(depth.data); type.rem; xcb_visualtype_next(&type))
+                if (type.data->visual_id == attributes->visual) visual = type.data;
+    // SDL may give its windows a DirectColor visual, for gamma ramps; the
+    // pixels are written the same, and its colormap is SDL's to keep.
+    const bool channels = visual && (visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR || visual->_class == XCB_VISUAL_CLASS_DIRECT_COLOR);
+    if (!thirtyTwoBitWords || !channels || visual->red_mask != 0xFF0000 || visual->green_mask != 0x00FF00 ||
+        visual->blue_mask != 0x0000FF) {
+        why = "the window's visual is not 8 bits a channel in 32-bit words";
+        return false;
+    }
+    return true;
+}
+
+// File descriptors pass over local sockets only: a connection over TCP
+// (X forwarded over ssh, say) has no shared memory of any kind.
+bool isLocal(xcb_connection_t* connection) {
+    sockaddr_storage address = {};
+    socklen_t length = sizeof(address);
+    return getsockname(xcb_get_file_descriptor(connection), reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+           address.ss_family == AF_UNIX;
+}
+
+bool sharesMemoryByFile(xcb_connection_t* connection) {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+    if (!extension || !extension->present) return false;
+    const ReplyPtr<xcb_shm_query_version_reply_t> version(
+        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
+    return version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
+}
+
+class XShmPresenter final : public Sdl2Presenter {
+public:
+    XShmPresenter(SDL_Window* window, xcb_connection_t* connection, xcb_window_t xwindow)
+        : m_window(window), m_connection(connection), m_xwindow(xwindow), m_gc(xcb_generate_id(connection)) {
+        xcb_create_gc(m_connection, m_gc, m_xwindow, 0, nullptr);
+    }
+    ~XShmPresenter() override {
+        release();
+        xcb_free_gc(m_connection, m_gc);
+        xcb_flush(m_connection);
+    }
+    XShmPresenter(const XShmPresenter&) = delete;
+    XShmPresenter& operator=(const XShmPresenter&) = delete;
+
+    // Memory for the client area as it is now; false where the server will
+    // not map it, which only trying tells.
+    bool shareClientArea(std::string& error) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(m_window, &width, &height);
+        if (width <= 0 || height <= 0) return true;  // for the first lock to share
+        if (width != m_width || height != m_height) return share(width, height, error);
+        return true;
+    }
+
+    PixelSpan lock(std::string& error) override {
+        if (!shareClientArea(error) || !m_pixels) return {};
+        if (m_serverReading) {
+            // Any reply comes after the put before it is done.
+            std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+            m_serverReading = false;
+        }
+        return {m_pixels, m_width, m_height, m_width};
+    }
+
+    void present() override {
+        if (!m_pixels) return;
+        xcb_shm_put_image(m_connection, m_xwindow, m_gc, std::uint16_t(m_width), std::uint16_t(m_height), 0, 0,
+                          std::uint16_t(m_width), std::uint16_t(m_height), 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                          m_segment, 0);
+        xcb_flush(m_connection);
+        m_serverReading = true;
+    }
+
+    // Drawn by the server itself, as it draws a window's background whenever
+    // part of it is exposed: nothing to copy.
+    void fill(std::uint32_t color) override {
+        const std::uint32_t pixel = color & 0xFFFFFF;
+        xcb_change_window_attributes(m_connection, m_xwindow, XCB_CW_BACK_PIXEL, &pixel);
+        xcb_clear_area(m_connection, 0, m_xwindow, 0, 0, 0, 0);
+        xcb_flush(m_connection);
+    }
+
+private:
+    // Memory for a client area of the size given, mapped by the server too.
+    bool share(int width, int height, std::string& error) {
+        release();
+        if (width > 0xFFFF || height > 0xFFFF) {
+            error = "the client area is larger than X can take in one image";
+            return false;
+        }
+        const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+        const int file = memfd_create("vorlan client area", MFD_CLOEXEC);
+        if (file < 0 || ftruncate(file, off_t(bytes)) != 0) {
+            if (file >= 0) close(file);
+            error = "no memory to share with the X server";
+            return false;
+        }
+        void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+        if (pixels == MAP_FAILED) {
+            close(file);
+            error = "no memory to share with the X server";
+            return false;
+        }
+        // Asked for all at once, the pages map several times faster than
+        // faulted in one at a time by the first frame.
+        madvise(pixels, bytes, MADV_POPULATE_WRITE);  // older kernels refuse: no harm
+        const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
+        // xcb closes the file once it has passed it on.
+        if (xcb_generic_error_t* refused =
+                xcb_request_check(m_connection, xcb_shm_attach_fd_checked(m_connection, segment, file, 0))) {
+            std::free(refused);
+            munmap(pixels, bytes);
+            error = "the X server did not map the memory shared with it";
+            return false;
+        }
+        m_pixels = static_cast<std::uint32_t*>(pixels);
+        m_bytes = bytes;
+        m_segment = segment;
+        m_width = width;
+        m_height = height;
+        return true;
+    }
+
+    // The server keeps its own mapping until it has done with what it reads.
+    void release() {
+        if (!m_pixels) return;
+        xcb_shm_detach(m_connection, m_segment);
+        munmap(m_pixels, m_bytes);
+        m_pixels = nullptr;
+        m_width = m_height = 0;
+        m_serverReading = false;
+    }
+
+    SDL_Window* m_window;
+    xcb_connection_t* m_connection;  // SDL's, through Xlib
+    xcb_window_t m_xwindow;
+    xcb_gcontext_t m_gc;
+    std::uint32_t* m_pixels = nullptr;
+    std::size_t m_bytes = 0;
+    xcb_shm_seg_t m_segment = 0;
+    int m_width = 0, m_height = 0;
+    bool m_serverReading = false;  // a put the server may not have finished
+};
+
+}  // namespace
+
+std::unique_ptr<Sdl2Presenter> makeXShmPresenter(SDL_Window* window, std::string& error) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        error = "not an X11 window";
+        return nullptr;
+    }
+    xcb_connection_t* connection = XGetXCBConnection(info.info.x11.display);
+    const auto xwindow = xcb_window_t(info.info.x11.window);
+    if (!isLocal(connection)) {
+        error = "the X server is not on this machine";
+        return nullptr;
+    }
+    if (!sharesMemoryByFile(connection)) {
+        error = "the X server cannot map memory from a file (MIT-SHM 1.2)";
+        return nullptr;
+    }
+    if (!takesXrgbWords(connection, xwindow, error)) return nullptr;
+    auto presenter = std::make_unique<XShmPresenter>(window, connection, xwindow);
+    if (!presenter->shareClientArea(error)) return nullptr;
+    return presenter;
+}
+
+}  // namespace win32
