@@ -19,15 +19,16 @@ Sdl2WindowBackend::~Sdl2WindowBackend() {
 
 namespace {
 
-// NOTE: SDL 2 releases before the 2.30 series crash as they start on a
-// Wayland compositor that offers no seat (a kiosk with no keyboard or
-// pointer, a headless compositor): they use the seat's state without looking
-// for it. 2.30.0 counts as one of them, to be safe. Such a compositor is no
-// driver to try; `why` says so for the message.
+// NOTE: SDL 2 releases up to 2.28 at least crash as they start on a Wayland
+// compositor that offers no seat (a kiosk with no keyboard or pointer, a
+// headless compositor): they use the seat's state without looking for it.
+// The fix came to SDL 2 in 2024, in the 2.30 series or 2.32; every release
+// before 2.32 counts as affected, to be safe. Such a compositor is no driver
+// to try; `why` says so for the message.
 bool sdlWouldCrashOnWayland(std::string& why) {
     SDL_version version;
     SDL_GetVersion(&version);
-    if (SDL_VERSIONNUM(version.major, version.minor, version.patch) >= SDL_VERSIONNUM(2, 30, 1)) return false;
+    if (SDL_VERSIONNUM(version.major, version.minor, version.patch) >= SDL_VERSIONNUM(2, 32, 0)) return false;
     if (waylandCompositorHasSeat().value_or(true)) return false;  // none that answers: SDL says so itself
     const char* socket = SDL_getenv("WAYLAND_DISPLAY");
     why = "the Wayland compositor at WAYLAND_DISPLAY=" + std::string(socket && *socket ? socket : "wayland-0") +

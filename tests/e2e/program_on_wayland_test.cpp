@@ -72,8 +72,8 @@ TEST(OnWayland, WindowShowsTheSceneAndATerminationSignalClosesItWithZero) {
 }
 
 // A compositor with no seat, as a kiosk with no keyboard or pointer has: SDL
-// 2 releases before the 2.30 series crash as they start there. The program
-// shows its window where its SDL can, and otherwise says why in one line.
+// 2 releases up to 2.28 at least crash as they start there. The program shows
+// its window where its SDL is known not to, and otherwise says why in one line.
 TEST(OnWaylandWithoutASeat, ProgramRunsOrSaysWhyButNeverCrashes) {
     OwnWeston weston(OwnWeston::Output::Headless, 800, 600);
     ASSERT_TRUE(weston.ready()) << "weston did not start; see its log in " << weston.runtimeDirectory();
