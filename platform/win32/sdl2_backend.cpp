@@ -43,7 +43,8 @@ std::string withoutWayland(const std::string& drivers) {
     for (std::size_t start = 0; start <= drivers.size();) {
         const std::size_t end = std::min(drivers.find(',', start), drivers.size());
         const std::string driver = drivers.substr(start, end - start);
-        if (!driver.empty() && SDL_strcasecmp(driver.c_str(), "wayland") != 0) kept += (kept.empty() ? "" : ",") + driver;
+        if (!driver.empty() && SDL_strcasecmp(driver.c_str(), "wayland") != 0)
+            kept += (kept.empty() ? "" : ",") + driver;
         start = end + 1;
     }
     return kept;
@@ -66,7 +67,8 @@ std::string driversFromEnvironment(std::string& places, std::string& error) {
     }
     // A socket name that is not a path is looked for in XDG_RUNTIME_DIR.
     std::string seatless;
-    if (wayland && *wayland && (wayland[0] == '/' || (runtimeDir && *runtimeDir)) && !sdlWouldCrashOnWayland(seatless)) {
+    const bool findable = wayland && *wayland && (wayland[0] == '/' || (runtimeDir && *runtimeDir));
+    if (findable && !sdlWouldCrashOnWayland(seatless)) {
         drivers += drivers.empty() ? "wayland" : ",wayland";
         places += (places.empty() ? "WAYLAND_DISPLAY=" : " nor at WAYLAND_DISPLAY=") + std::string(wayland);
     }

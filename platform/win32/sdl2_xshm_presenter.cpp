@@ -55,7 +55,8 @@ bool takesXrgbWords(xcb_connection_t* connection, xcb_window_t window, std::stri
                 if (type.data->visual_id == attributes->visual) visual = type.data;
     // SDL may give its windows a DirectColor visual, for gamma ramps; the
     // pixels are written the same, and its colormap is SDL's to keep.
-    const bool channels = visual && (visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR || visual->_class == XCB_VISUAL_CLASS_DIRECT_COLOR);
+    const bool channels = visual && (visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
+                                     visual->_class == XCB_VISUAL_CLASS_DIRECT_COLOR);
     if (!thirtyTwoBitWords || !channels || visual->red_mask != 0xFF0000 || visual->green_mask != 0x00FF00 ||
         visual->blue_mask != 0x0000FF) {
         why = "the window's visual is not 8 bits a channel in 32-bit words";
