@@ -168,7 +168,6 @@ private:
             return false;
         }
         m_pixels = static_cast<std::uint32_t*>(pixels);
-        m_bytes = bytes;
         m_segment = segment;
         m_width = width;
         m_height = height;
@@ -179,7 +178,7 @@ private:
     void release() {
         if (!m_pixels) return;
         xcb_shm_detach(m_connection, m_segment);
-        munmap(m_pixels, m_bytes);
+        munmap(m_pixels, std::size_t(m_width) * std::size_t(m_height) * 4);
         m_pixels = nullptr;
         m_width = m_height = 0;
         m_serverReading = false;
@@ -190,7 +189,6 @@ private:
     xcb_window_t m_xwindow;
     xcb_gcontext_t m_gc;
     std::uint32_t* m_pixels = nullptr;
-    std::size_t m_bytes = 0;
     xcb_shm_seg_t m_segment = 0;
     int m_width = 0, m_height = 0;
     bool m_serverReading = false;  // a put the server may not have finished
