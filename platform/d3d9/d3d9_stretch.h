@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "window_backend.h"
+#include "win32_window_backend.h"
 
 namespace d3d9 {
 

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <new>
 
+#include "win32_platform.h"
 #include "win32_state.h"
+#include "win32_utf8.h"
 
 using namespace win32;
 

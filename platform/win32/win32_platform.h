@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "window_backend.h"
+#include "win32_window_backend.h"
 
 namespace win32 {
 

@@ -1,4 +1,4 @@
-// The Win32 stand-in's one state record, shared by its window and message halves.
+// The Win32 stand-in's one state record, shared by the layer's own files and by no one else.
 #pragma once
 
 #include <windows.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "win32_platform.h"
-#include "window_backend.h"
+#include "win32_window_backend.h"
 
 struct HWND__ {
     WNDPROC windowProc = nullptr;
@@ -40,10 +40,6 @@ struct State {
 };
 
 State& state();
-
-// wchar_t is UTF-32 here (UTF-16 on Windows); text leaves for the desktop
-// and the terminal as UTF-8.
-std::string toUtf8(LPCWSTR text);
 
 LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends WM_SIZE unless the window already knows this size.

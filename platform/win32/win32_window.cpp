@@ -1,101 +1,19 @@
 // Window classes, windows and the default window procedure.
 #include <algorithm>
-#include <cerrno>
-#include <cstdarg>
-#include <cstdio>
-#include <cwchar>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "win32_platform.h"
 #include "win32_state.h"
+#include "win32_utf8.h"
 
 namespace win32 {
-
-State& state() {
-    static State instance;
-    return instance;
-}
-
-void installBackend(WindowBackend* backend) { state().backend = backend; }
-
-void recordFailure(const char* format, ...) noexcept {
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(state().lastFailure, sizeof(state().lastFailure), format, arguments);
-    va_end(arguments);
-}
-
-const char* programName() { return program_invocation_short_name; }
 
 bool isLiveWindow(HWND window) {
     const auto& windows = state().windows;
     return window && std::find(windows.begin(), windows.end(), window) != windows.end();
-}
-
-ClientSize clientSize(HWND window) {
-    if (!isLiveWindow(window) || window->minimized) return {};
-    return state().backend->clientSize(window);
-}
-
-// NOTE: a backend may run out of memory on the way (the reason in words, say);
-// no exception leaves the platform, and these words fit without allocating.
-constexpr const char* outOfMemory = "out of memory";
-
-bool preparePresentation(HWND window, std::string& error) try {
-    if (!isLiveWindow(window)) {
-        error = "the window is gone";
-        return false;
-    }
-    return state().backend->preparePresentation(window, error);
-} catch (const std::bad_alloc&) {
-    error = outOfMemory;
-    return false;
-}
-
-PixelSpan lockClientPixels(HWND window, std::string& error) try {
-    if (!isLiveWindow(window) || window->minimized) return {};
-    return state().backend->lockClientPixels(window, error);
-} catch (const std::bad_alloc&) {
-    error = outOfMemory;
-    return {};
-}
-
-void presentClientPixels(HWND window) {
-    if (isLiveWindow(window)) state().backend->presentClientPixels(window);
-}
-
-bool showsLastPresent(HWND window) {
-    return isLiveWindow(window) && !window->minimized && state().backend->showsLastPresent(window);
-}
-
-int refreshRateHz(HWND window) {
-    return isLiveWindow(window) ? state().backend->refreshRateHz(window) : 0;
-}
-
-std::string toUtf8(LPCWSTR text) {
-    std::string utf8;
-    for (; text && *text; ++text) {
-        auto c = static_cast<std::uint32_t>(*text);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            utf8 += char(c);
-        } else if (c < 0x800) {
-            utf8 += char(0xC0 | (c >> 6));
-            utf8 += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            utf8 += char(0xE0 | (c >> 12));
-            utf8 += char(0x80 | ((c >> 6) & 0x3F));
-            utf8 += char(0x80 | (c & 0x3F));
-        } else {
-            utf8 += char(0xF0 | (c >> 18));
-            utf8 += char(0x80 | ((c >> 12) & 0x3F));
-            utf8 += char(0x80 | ((c >> 6) & 0x3F));
-            utf8 += char(0x80 | (c & 0x3F));
-        }
-    }
-    return utf8;
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "wayland_seat.h"
+#include "sdl2_wayland_seat.h"
 
 #include <wayland-client.h>
 

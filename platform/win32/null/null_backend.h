@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "window_backend.h"
+#include "win32_window_backend.h"
 
 namespace win32 {
 
@@ -64,7 +64,9 @@ public:
     std::function<void()> onPoll;
 
 private:
+    Window* find(HWND window);
     void setSize(Window& record, ClientSize size);
+    void changeShowState(HWND window, ShowState state, WindowEvent::Kind reported);
 
     std::map<HWND, Window> m_windows;
     std::vector<WindowEvent> m_pending;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "window_backend.h"
+#include "win32_window_backend.h"
 
 struct SDL_Window;
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "empty_compose_table.h"
+#include "sdl2_compose_table.h"
 #include "sdl2_presenter.h"
-#include "window_backend.h"
+#include "win32_window_backend.h"
 
 struct SDL_Window;
 

@@ -24,14 +24,13 @@ void NullWindowBackend::destroyWindow(HWND window) {
 }
 
 void NullWindowBackend::showWindow(HWND window, ShowState state, std::uint32_t background) {
-    auto found = m_windows.find(window);
-    if (found == m_windows.end()) return;
-    Window& record = found->second;
-    if (record.shown == ShowState::Hidden && state != ShowState::Hidden && record.presents == 0)
-        std::fill(record.pixels.begin(), record.pixels.end(), background);
-    record.shown = state;
-    record.background = background;
-    record.showsLastPresent = false;
+    Window* record = find(window);
+    if (!record) return;
+    if (record->shown == ShowState::Hidden && state != ShowState::Hidden && record->presents == 0)
+        std::fill(record->pixels.begin(), record->pixels.end(), background);
+    record->shown = state;
+    record->background = background;
+    record->showsLastPresent = false;
 }
 
 ClientSize NullWindowBackend::clientSize(HWND window) {
@@ -47,25 +46,24 @@ void NullWindowBackend::pollEvents(std::vector<WindowEvent>& events) {
 
 bool NullWindowBackend::preparePresentation(HWND window, std::string& error) {
     if (!m_presentationFailure.empty()) error = m_presentationFailure;
-    return m_windows.count(window) && m_presentationFailure.empty();
+    return find(window) && m_presentationFailure.empty();
 }
 
 PixelSpan NullWindowBackend::lockClientPixels(HWND window, std::string& error) {
-    auto found = m_windows.find(window);
-    if (found == m_windows.end()) return {};
+    Window* record = find(window);
+    if (!record) return {};
     if (!m_presentationFailure.empty()) {
         error = m_presentationFailure;
         return {};
     }
-    Window& record = found->second;
-    return {record.pixels.data(), record.size.width, record.size.height, record.size.width};
+    return {record->pixels.data(), record->size.width, record->size.height, record->size.width};
 }
 
 void NullWindowBackend::presentClientPixels(HWND window) {
-    auto found = m_windows.find(window);
-    if (found == m_windows.end()) return;
-    ++found->second.presents;
-    found->second.showsLastPresent = true;
+    Window* record = find(window);
+    if (!record) return;
+    ++record->presents;
+    record->showsLastPresent = true;
 }
 
 bool NullWindowBackend::showsLastPresent(HWND window) {
@@ -74,42 +72,42 @@ bool NullWindowBackend::showsLastPresent(HWND window) {
 }
 
 void NullWindowBackend::expose(HWND window) {
-    auto found = m_windows.find(window);
-    if (found == m_windows.end()) return;
-    std::fill(found->second.pixels.begin(), found->second.pixels.end(), found->second.background);
-    found->second.showsLastPresent = false;
+    Window* record = find(window);
+    if (!record) return;
+    std::fill(record->pixels.begin(), record->pixels.end(), record->background);
+    record->showsLastPresent = false;
 }
 
 void NullWindowBackend::resize(HWND window, ClientSize size) {
-    auto found = m_windows.find(window);
-    if (found == m_windows.end()) return;
-    setSize(found->second, size);
+    Window* record = find(window);
+    if (!record) return;
+    setSize(*record, size);
     m_pending.push_back({WindowEvent::Kind::Resized, window, size});
 }
 
-void NullWindowBackend::minimize(HWND window) {
-    auto found = m_windows.find(window);
-    if (found == m_windows.end()) return;
-    found->second.shown = ShowState::Minimized;
-    found->second.showsLastPresent = false;
-    m_pending.push_back({WindowEvent::Kind::Minimized, window, {}});
-}
+void NullWindowBackend::minimize(HWND window) { changeShowState(window, ShowState::Minimized, WindowEvent::Kind::Minimized); }
 
-void NullWindowBackend::restore(HWND window) {
-    auto found = m_windows.find(window);
-    if (found == m_windows.end()) return;
-    found->second.shown = ShowState::Normal;
-    found->second.showsLastPresent = false;
-    m_pending.push_back({WindowEvent::Kind::Restored, window, {}});
+void NullWindowBackend::restore(HWND window) { changeShowState(window, ShowState::Normal, WindowEvent::Kind::Restored); }
+
+void NullWindowBackend::changeShowState(HWND window, ShowState state, WindowEvent::Kind reported) {
+    Window* record = find(window);
+    if (!record) return;
+    record->shown = state;
+    record->showsLastPresent = false;
+    m_pending.push_back({reported, window, {}});
 }
 
 void NullWindowBackend::requestClose(HWND window) {
-    if (m_windows.count(window)) m_pending.push_back({WindowEvent::Kind::CloseRequested, window, {}});
+    if (find(window)) m_pending.push_back({WindowEvent::Kind::CloseRequested, window, {}});
+}
+
+NullWindowBackend::Window* NullWindowBackend::find(HWND window) {
+    auto found = m_windows.find(window);
+    return found == m_windows.end() ? nullptr : &found->second;
 }
 
 const NullWindowBackend::Window* NullWindowBackend::window(HWND window) const {
-    auto found = m_windows.find(window);
-    return found == m_windows.end() ? nullptr : &found->second;
+    return const_cast<NullWindowBackend*>(this)->find(window);
 }
 
 std::vector<HWND> NullWindowBackend::windows() const {

@@ -1,4 +1,4 @@
-#include "empty_compose_table.h"
+#include "sdl2_compose_table.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

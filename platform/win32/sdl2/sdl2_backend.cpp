@@ -3,9 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include <algorithm>
-
-#include "wayland_seat.h"
+#include "sdl2_video_driver.h"
 
 namespace win32 {
 
@@ -18,67 +16,6 @@ Sdl2WindowBackend::~Sdl2WindowBackend() {
 }
 
 namespace {
-
-// NOTE: SDL 2 releases up to 2.28 at least crash as they start on a Wayland
-// compositor that offers no seat (a kiosk with no keyboard or pointer, a
-// headless compositor): they use the seat's state without looking for it.
-// The fix came to SDL 2 in 2024, in the 2.30 series or 2.32; every release
-// before 2.32 counts as affected, to be safe. Such a compositor is no driver
-// to try; `why` says so for the message.
-bool sdlWouldCrashOnWayland(std::string& why) {
-    SDL_version version;
-    SDL_GetVersion(&version);
-    if (SDL_VERSIONNUM(version.major, version.minor, version.patch) >= SDL_VERSIONNUM(2, 32, 0)) return false;
-    if (waylandCompositorHasSeat().value_or(true)) return false;  // none that answers: SDL says so itself
-    const char* socket = SDL_getenv("WAYLAND_DISPLAY");
-    why = "the Wayland compositor at WAYLAND_DISPLAY=" + std::string(socket && *socket ? socket : "wayland-0") +
-          " has no seat, which SDL " + std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
-          std::to_string(version.patch) + " cannot start without";
-    return true;
-}
-
-// A list of SDL's drivers, "x11,wayland" say, without the Wayland one.
-std::string withoutWayland(const std::string& drivers) {
-    std::string kept;
-    for (std::size_t start = 0; start <= drivers.size();) {
-        const std::size_t end = std::min(drivers.find(',', start), drivers.size());
-        const std::string driver = drivers.substr(start, end - start);
-        if (!driver.empty() && SDL_strcasecmp(driver.c_str(), "wayland") != 0)
-            kept += (kept.empty() ? "" : ",") + driver;
-        start = end + 1;
-    }
-    return kept;
-}
-
-// The display servers the environment leads to, in SDL's own order of
-// preference, as a value for SDL_HINT_VIDEODRIVER; empty, with the reason,
-// where it leads to none. Naming them spares probing the others: SDL would
-// fall back to drivers that draw nowhere, and libwayland, probed without
-// XDG_RUNTIME_DIR, prints a line of its own before ours.
-// `places` names where they were looked for, for the message when none answers.
-std::string driversFromEnvironment(std::string& places, std::string& error) {
-    std::string drivers;
-    const char* x11 = SDL_getenv("DISPLAY");
-    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    const char* runtimeDir = SDL_getenv("XDG_RUNTIME_DIR");
-    if (x11 && *x11) {
-        drivers = "x11";
-        places = std::string("DISPLAY=") + x11;
-    }
-    // A socket name that is not a path is looked for in XDG_RUNTIME_DIR.
-    std::string seatless;
-    const bool findable = wayland && *wayland && (wayland[0] == '/' || (runtimeDir && *runtimeDir));
-    if (findable && !sdlWouldCrashOnWayland(seatless)) {
-        drivers += drivers.empty() ? "wayland" : ",wayland";
-        places += (places.empty() ? "WAYLAND_DISPLAY=" : " nor at WAYLAND_DISPLAY=") + std::string(wayland);
-    }
-    if (!seatless.empty()) places += ", and " + seatless;
-    if (!drivers.empty()) return drivers;
-    if (!seatless.empty()) error = seatless;
-    else error = wayland && *wayland ? "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not"
-                                     : "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return drivers;
-}
 
 // NOTE: the program needs nothing from D-Bus, but SDL asks the session bus
 // for its screensaver and input-method services. Where no session bus runs,
@@ -102,26 +39,15 @@ bool Sdl2WindowBackend::open(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The Win32 stand-in turns SIGINT and SIGTERM into close requests itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // A driver the user names is theirs to have, offscreen ones included,
-    // bar one that would crash.
-    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    std::string places, seatless;
-    if (requested && *requested) {
-        const std::string drivers = withoutWayland(requested);
-        if (drivers != requested && sdlWouldCrashOnWayland(seatless)) {
-            if (drivers.empty()) {
-                error = seatless;
-                return false;
-            }
-            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
-        }
-    } else {
-        const std::string drivers = driversFromEnvironment(places, error);
-        if (drivers.empty()) return false;
-        // Over an SDL_VIDEODRIVER that is set but empty, which SDL would take
-        // as leave to try every driver it has.
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    const VideoDriverChoice choice = chooseVideoDrivers();
+    if (!choice.whyNone.empty()) {
+        error = choice.whyNone;
+        return false;
     }
+    // Over an SDL_VIDEODRIVER that is set but empty, which SDL would take as
+    // leave to try every driver it has.
+    if (!choice.drivers.empty())
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.drivers.c_str(), SDL_HINT_OVERRIDE);
     // NOTE: SDL opens an input method as it starts, for which libX11 parses
     // the locale's whole compose table (xkbcommon does so on Wayland when the
     // keyboard arrives): half a megabyte of text for UTF-8, the largest single
@@ -129,8 +55,7 @@ bool Sdl2WindowBackend::open(std::string& error) {
     // no compose sequences.
     m_noComposeSequences = std::make_unique<EmptyComposeTable>();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = places.empty() ? SDL_GetError() : "no display server answers at " + places;
-        if (!seatless.empty()) error += ", and " + seatless;
+        error = choice.whyNoneAnswered(SDL_GetError());
         return false;
     }
     m_open = true;

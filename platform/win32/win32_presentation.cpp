@@ -1,0 +1,55 @@
+// What the device asks of a window to present into it, handed to the backend
+// for live windows; a minimised window has no client area to present into.
+#include <new>
+#include <string>
+
+#include "win32_platform.h"
+#include "win32_state.h"
+
+namespace win32 {
+
+namespace {
+
+// NOTE: a backend may run out of memory on the way (the reason in words, say);
+// no exception leaves the platform, and these words fit without allocating.
+constexpr const char* outOfMemory = "out of memory";
+
+}  // namespace
+
+ClientSize clientSize(HWND window) {
+    if (!isLiveWindow(window) || window->minimized) return {};
+    return state().backend->clientSize(window);
+}
+
+bool preparePresentation(HWND window, std::string& error) try {
+    if (!isLiveWindow(window)) {
+        error = "the window is gone";
+        return false;
+    }
+    return state().backend->preparePresentation(window, error);
+} catch (const std::bad_alloc&) {
+    error = outOfMemory;
+    return false;
+}
+
+PixelSpan lockClientPixels(HWND window, std::string& error) try {
+    if (!isLiveWindow(window) || window->minimized) return {};
+    return state().backend->lockClientPixels(window, error);
+} catch (const std::bad_alloc&) {
+    error = outOfMemory;
+    return {};
+}
+
+void presentClientPixels(HWND window) {
+    if (isLiveWindow(window)) state().backend->presentClientPixels(window);
+}
+
+bool showsLastPresent(HWND window) {
+    return isLiveWindow(window) && !window->minimized && state().backend->showsLastPresent(window);
+}
+
+int refreshRateHz(HWND window) {
+    return isLiveWindow(window) ? state().backend->refreshRateHz(window) : 0;
+}
+
+}  // namespace win32
