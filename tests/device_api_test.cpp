@@ -251,9 +251,10 @@ TEST(Device, DrawsFromContentsAndTransformsAsTheyStandAtTheCall) {
     EXPECT_EQ(pictures::toText(tiny.present(), pictures::black), "\n#####");
 }
 
-// A shown window that presents nothing is said once, not skipped in silence,
-// and presenting resumes when the window can show again.
-TEST(Device, PresentSaysOnceWhenTheWindowCannotShowAnything) {
+// A window that can show nothing loses the device, as the platform's desktop
+// does when it takes the display away: said once, then nothing is drawn and
+// every present fails until the window can show again and the device is reset.
+TEST(Device, LostDeviceSaysWhyOnceAndStaysLostUntilReset) {
     TinyDevice tiny(4, 2);
     tiny.draw(D3DPT_LINELIST, {tiny.at(0, 0), tiny.at(3, 0)});
     tiny.desktop.failPresentation("the compositor went away");
@@ -262,9 +263,61 @@ TEST(Device, PresentSaysOnceWhenTheWindowCannotShowAnything) {
         EXPECT_EQ(tiny.device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               std::string(win32::programName()) + ": cannot present to the window: the compositor went away\n");
+    EXPECT_EQ(tiny.device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    D3DPRESENT_PARAMETERS parameters = {};
+    parameters.Windowed = TRUE;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.EnableAutoDepthStencil = TRUE;
+    parameters.AutoDepthStencilFormat = D3DFMT_D16;
+    EXPECT_EQ(tiny.device->Reset(&parameters), D3DERR_DEVICELOST) << "not while the window shows nothing";
+    EXPECT_EQ(tiny.draw(D3DPT_LINELIST, {tiny.at(0, 1), tiny.at(3, 1)}), D3D_OK) << "succeeds, drawing nothing";
+
     tiny.desktop.failPresentation({});
+    EXPECT_EQ(tiny.device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(tiny.device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST) << "lost until reset";
+    ASSERT_EQ(tiny.device->Reset(&parameters), D3D_OK);
+    EXPECT_EQ(parameters.BackBufferWidth, 4u) << "the client area's size, written back";
+    EXPECT_EQ(parameters.BackBufferHeight, 2u);
+    EXPECT_EQ(tiny.device->TestCooperativeLevel(), D3D_OK);
+    tiny.device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    tiny.device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    tiny.draw(D3DPT_LINELIST, {tiny.at(0, 1), tiny.at(3, 1)});
     EXPECT_EQ(tiny.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    EXPECT_EQ(pictures::toText(tiny.present(), pictures::black), "\n####\n....");
+    EXPECT_EQ(pictures::toText(tiny.present(), pictures::black), "\n....\n####");
+}
+
+// Reset takes every state back to the platform's defaults, keeps managed
+// buffers, and is refused while a default-pool buffer lives.
+TEST(Device, ResetRestoresDefaultsKeepsManagedBuffersAndWaitsForTheDefaultPool) {
+    TinyDevice tiny(4, 2);
+    IDirect3DVertexBuffer9* managed = nullptr;
+    IDirect3DVertexBuffer9* videoMemory = nullptr;
+    ASSERT_EQ(tiny.device->CreateVertexBuffer(32, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_MANAGED, &managed, nullptr), D3D_OK);
+    ASSERT_EQ(tiny.device->CreateVertexBuffer(32, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_DEFAULT, &videoMemory, nullptr), D3D_OK);
+    const D3DMATRIX scaled = {{{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+    tiny.device->SetTransform(D3DTS_PROJECTION, &scaled);
+    tiny.device->SetStreamSource(0, managed, 0, 16);
+
+    D3DPRESENT_PARAMETERS parameters = {};
+    parameters.Windowed = TRUE;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    EXPECT_EQ(tiny.device->Reset(&parameters), D3DERR_INVALIDCALL) << "a default-pool buffer lives";
+    videoMemory->Release();
+    ASSERT_EQ(tiny.device->Reset(&parameters), D3D_OK);
+
+    DWORD lighting = FALSE;
+    tiny.device->GetRenderState(D3DRS_LIGHTING, &lighting);
+    EXPECT_EQ(lighting, DWORD(TRUE));
+    D3DMATRIX projection;
+    tiny.device->GetTransform(D3DTS_PROJECTION, &projection);
+    EXPECT_EQ(projection.m[0][0], 1.0f) << "the identity again";
+    tiny.device->BeginScene();
+    EXPECT_EQ(tiny.device->DrawPrimitive(D3DPT_LINELIST, 0, 1), D3DERR_INVALIDCALL) << "no stream, no format";
+    tiny.device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    tiny.device->SetStreamSource(0, managed, 0, 16);
+    EXPECT_EQ(tiny.device->DrawPrimitive(D3DPT_LINELIST, 0, 1), D3D_OK) << "the managed buffer survived";
+    tiny.device->EndScene();
+    managed->Release();
 }
 
 TEST(Device, BackBufferKeepsItsSizeAndPresentStretchesOverTheClientArea) {

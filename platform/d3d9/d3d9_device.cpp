@@ -54,10 +54,11 @@ bool endOfLastVertex(UINT offset, UINT startVertex, std::uint64_t vertexCount, U
 
 }  // namespace
 
-HRESULT Device::create(IDirect3D9* parent, HWND window, const D3DPRESENT_PARAMETERS& parameters,
-                       IDirect3DDevice9** device) {
-    *device = nullptr;
-    if (!win32::isLiveWindow(window) || !parameters.Windowed) return D3DERR_INVALIDCALL;
+namespace {
+
+// The presentation parameters this device can honour, at creation and reset alike.
+HRESULT checkParameters(const D3DPRESENT_PARAMETERS& parameters) {
+    if (!parameters.Windowed) return D3DERR_INVALIDCALL;
     if (parameters.BackBufferFormat != D3DFMT_UNKNOWN &&
         parameters.BackBufferFormat != D3DFMT_X8R8G8B8 &&
         parameters.BackBufferFormat != D3DFMT_A8R8G8B8)
@@ -70,14 +71,12 @@ HRESULT Device::create(IDirect3D9* parent, HWND window, const D3DPRESENT_PARAMET
     if (interval != D3DPRESENT_INTERVAL_DEFAULT && interval != D3DPRESENT_INTERVAL_ONE &&
         interval != D3DPRESENT_INTERVAL_IMMEDIATE)
         return D3DERR_INVALIDCALL;
+    return D3D_OK;
+}
 
-    // A device for a window nothing can be shown in would draw for nobody.
-    std::string problem;
-    if (!win32::preparePresentation(window, problem)) {
-        win32::recordFailure("cannot present to the window: %s", problem.c_str());
-        return D3DERR_NOTAVAILABLE;
-    }
-
+// The back buffer the parameters ask for, its size and format written back
+// into them; none, with the failure, where it cannot be had.
+HRESULT makeBackBuffer(HWND window, D3DPRESENT_PARAMETERS& parameters, std::optional<RenderTarget>& backBuffer) {
     // A zero back-buffer size takes the client area's size at this moment,
     // and keeps it: the back buffer is never resized.
     const win32::ClientSize client = win32::clientSize(window);
@@ -91,12 +90,40 @@ HRESULT Device::create(IDirect3D9* parent, HWND window, const D3DPRESENT_PARAMET
         return D3DERR_INVALIDCALL;
     }
     try {
-        RenderTarget backBuffer(int(width), int(height), parameters.EnableAutoDepthStencil);
-        *device = new Device(parent, window, std::move(backBuffer),
-                             interval != D3DPRESENT_INTERVAL_IMMEDIATE);
+        backBuffer.emplace(int(width), int(height), parameters.EnableAutoDepthStencil);
     } catch (const std::bad_alloc&) {
         win32::recordFailure("no memory for a %u x %u back buffer", width, height);
         return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    parameters.BackBufferWidth = width;
+    parameters.BackBufferHeight = height;
+    if (parameters.BackBufferFormat == D3DFMT_UNKNOWN) parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.BackBufferCount = 1;
+    return D3D_OK;
+}
+
+}  // namespace
+
+HRESULT Device::create(IDirect3D9* parent, HWND window, D3DPRESENT_PARAMETERS& parameters,
+                       IDirect3DDevice9** device) {
+    *device = nullptr;
+    if (!win32::isLiveWindow(window)) return D3DERR_INVALIDCALL;
+    if (const HRESULT refused = checkParameters(parameters); FAILED(refused)) return refused;
+
+    // A device for a window nothing can be shown in would draw for nobody.
+    std::string problem;
+    if (!win32::preparePresentation(window, problem)) {
+        win32::recordFailure("cannot present to the window: %s", problem.c_str());
+        return D3DERR_NOTAVAILABLE;
+    }
+    std::optional<RenderTarget> backBuffer;
+    if (const HRESULT failed = makeBackBuffer(window, parameters, backBuffer); FAILED(failed)) return failed;
+    try {
+        *device = new Device(parent, window, std::move(*backBuffer),
+                             parameters.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
+    } catch (const std::bad_alloc&) {
+        win32::recordFailure("no memory for a device");
+        return E_OUTOFMEMORY;
     }
     return D3D_OK;
 }
@@ -106,12 +133,15 @@ Device::Device(IDirect3D9* parent, HWND window, RenderTarget backBuffer, bool pa
       m_window(window),
       m_backBuffer(std::move(backBuffer)),
       m_paced(paced),
-      m_fingerprint(!m_backBuffer.depth.empty()),
-      m_world(identity),
-      m_view(identity),
-      m_projection(identity) {
+      m_fingerprint(!m_backBuffer.depth.empty()) {
     m_parent->AddRef();
+    setDefaultState();
+}
+
+void Device::setDefaultState() {
+    m_world = m_view = m_projection = identity;
     // The platform's defaults; an automatic depth buffer turns depth testing on.
+    m_renderStates.fill(0);
     m_renderStates[D3DRS_ZENABLE] = m_backBuffer.depth.empty() ? D3DZB_FALSE : D3DZB_TRUE;
     m_renderStates[D3DRS_ZWRITEENABLE] = TRUE;
     m_renderStates[D3DRS_LASTPIXEL] = TRUE;
@@ -119,11 +149,48 @@ Device::Device(IDirect3D9* parent, HWND window, RenderTarget backBuffer, bool pa
     m_renderStates[D3DRS_ALPHABLENDENABLE] = FALSE;
     m_renderStates[D3DRS_LIGHTING] = TRUE;
     m_renderStates[D3DRS_AMBIENT] = 0;
+    m_fvf = 0;
+    if (m_stream) m_stream->Release();
+    m_stream = nullptr;
+    m_streamOffset = m_streamStride = 0;
+    m_inScene = false;
 }
 
 Device::~Device() {
     if (m_stream) m_stream->Release();
     m_parent->Release();
+}
+
+bool Device::canPresentAgain() const {
+    std::string problem;
+    const win32::ClientSize client = win32::clientSize(m_window);
+    return client.width > 0 && client.height > 0 && win32::preparePresentation(m_window, problem);
+}
+
+HRESULT Device::TestCooperativeLevel() {
+    if (!m_lost) return D3D_OK;
+    return canPresentAgain() ? D3DERR_DEVICENOTRESET : D3DERR_DEVICELOST;
+}
+
+HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
+    if (!pPresentationParameters) return D3DERR_INVALIDCALL;
+    // NOTE: on the platform the default pool lives in video memory, which a
+    // reset takes back: the caller must release those resources first.
+    if (*m_defaultPoolBuffers > 0) return D3DERR_INVALIDCALL;
+    if (m_lost && !canPresentAgain()) return D3DERR_DEVICELOST;
+    if (const HRESULT refused = checkParameters(*pPresentationParameters); FAILED(refused)) return refused;
+    std::optional<RenderTarget> backBuffer;
+    if (const HRESULT failed = makeBackBuffer(m_window, *pPresentationParameters, backBuffer); FAILED(failed)) {
+        m_lost = true;  // as on the platform, a failed reset leaves the device lost
+        return failed;
+    }
+    m_backBuffer = std::move(*backBuffer);
+    m_paced = pPresentationParameters->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
+    m_fingerprint = FrameFingerprint(!m_backBuffer.depth.empty());
+    m_presentedTo = nullptr;
+    setDefaultState();
+    m_lost = false;
+    return D3D_OK;
 }
 
 HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
@@ -135,8 +202,9 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
     // A frame the window shows already is not copied to it again: a still
     // picture then costs the same in a 4K window as in a small one.
     const bool shown =
-        (window == m_presentedTo && m_fingerprint.sameAsPresented() && win32::showsLastPresent(window)) ||
-        copyToWindow(window, result);
+        !m_lost && ((window == m_presentedTo && m_fingerprint.sameAsPresented() && win32::showsLastPresent(window)) ||
+                    copyToWindow(window, result));
+    if (m_lost) result = D3DERR_DEVICELOST;
     m_fingerprint.presented(shown);
     m_presentedTo = window;
     // The wait keeps a drawing loop from spinning. A minimised window shows
@@ -152,9 +220,12 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
 bool Device::copyToWindow(HWND window, HRESULT& result) {
     std::string problem;
     const win32::PixelSpan client = win32::lockClientPixels(window, problem);
-    if (!problem.empty()) result = presentationLost(problem);
-    m_presentationLost = !problem.empty();
+    if (!problem.empty()) {
+        lose(problem);
+        return false;
+    }
     if (!client.pixels) return false;
+    m_lossSaid = false;
     bool whole = true;
     try {
         m_stretcher.stretch(m_backBuffer.color.data(), m_backBuffer.width, m_backBuffer.height, client);
@@ -166,19 +237,21 @@ bool Device::copyToWindow(HWND window, HRESULT& result) {
     return whole;
 }
 
-HRESULT Device::presentationLost(const std::string& problem) {
+void Device::lose(const std::string& problem) {
     // A window that shows nothing while it should is a fault to tell the
-    // person in front of it, once, not a frame to skip in silence. The
-    // program goes on: the window may come back (a compositor restarting).
-    if (!m_presentationLost)
+    // person in front of it, once, not a frame to skip in silence. The device
+    // is lost until the window can show again and the program resets it, as
+    // the platform's is when the desktop takes the display away.
+    if (!m_lossSaid)
         std::fprintf(stderr, "%s: cannot present to the window: %s\n", win32::programName(), problem.c_str());
-    return D3DERR_DEVICELOST;
+    m_lossSaid = true;
+    m_lost = true;
 }
 
 HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                    IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) {
     if (pSharedHandle) return D3DERR_INVALIDCALL;
-    return VertexBuffer::create(Length, Usage, FVF, Pool, ppVertexBuffer);
+    return VertexBuffer::create(Length, Usage, FVF, Pool, m_defaultPoolBuffers, ppVertexBuffer);
 }
 
 HRESULT Device::BeginScene() {
@@ -202,6 +275,7 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
         return D3DERR_INVALIDCALL;
     if ((Flags & D3DCLEAR_ZBUFFER) && !(Z >= 0.0f && Z <= 1.0f)) return D3DERR_INVALIDCALL;
 
+    if (m_lost) return D3D_OK;  // nothing is drawn on a lost device, and nothing fails for it
     const std::uint32_t color = Color & 0x00FFFFFF;
     const std::uint16_t depth = quantizeDepth16(Z);
     if (Count == 0) {
@@ -304,6 +378,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
                          lastVertexEnd) ||
         lastVertexEnd > m_stream->size())
         return D3DERR_INVALIDCALL;
+    if (m_lost) return D3D_OK;
 
     // No lights are ever set and the default material is black, so lit
     // vertices come out black; unlit ones keep their colour. Alpha blending is

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,13 @@ namespace d3d9 {
 class Device final : public RefCounted<IDirect3DDevice9> {
 public:
     // D3D_OK and a device, or the failure to hand back from CreateDevice.
-    static HRESULT create(IDirect3D9* parent, HWND window, const D3DPRESENT_PARAMETERS& parameters,
+    // As on the platform, the back buffer's size and format are written
+    // back into `parameters`.
+    static HRESULT create(IDirect3D9* parent, HWND window, D3DPRESENT_PARAMETERS& parameters,
                           IDirect3DDevice9** device);
 
+    HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override;
+    HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override;
     HRESULT STDMETHODCALLTYPE Present(const RECT* pSourceRect, const RECT* pDestRect,
                                       HWND hDestWindowOverride,
                                       const RGNDATA* pDirtyRegion) override;
@@ -47,10 +52,15 @@ private:
     Device(IDirect3D9* parent, HWND window, RenderTarget backBuffer, bool paced);
     ~Device() override;
 
+    // Every render state, transform and stream at the platform's defaults.
+    void setDefaultState();
+    // Whether a lost device could be reset now: the window can show something.
+    bool canPresentAgain() const;
     // Stretches the back buffer over the client area; false when the
     // window did not get the whole frame (minimised, failed).
     bool copyToWindow(HWND window, HRESULT& result);
-    HRESULT presentationLost(const std::string& problem);
+    // Tells why, once a loss, and draws nothing more until a reset.
+    void lose(const std::string& problem);
     D3DMATRIX* transform(D3DTRANSFORMSTATETYPE state);
     void clearRect(DWORD flags, LONG x1, LONG y1, LONG x2, LONG y2, std::uint32_t color,
                    std::uint16_t depth);
@@ -61,11 +71,15 @@ private:
     HWND m_window;
     RenderTarget m_backBuffer;
     bool m_paced;
-    bool m_presentationLost = false;  // the last present found the window unable to show anything
+    // Lost: the window could show nothing. Nothing is drawn and every present
+    // fails until the device is reset.
+    bool m_lost = false;
+    bool m_lossSaid = false;  // the reason told, not again until a present gets through
     HWND m_presentedTo = nullptr;     // the window the last present was for
     FramePacer m_pacer;
     Stretcher m_stretcher;
     FrameFingerprint m_fingerprint;
+    VertexBuffer::PoolTally m_defaultPoolBuffers = std::make_shared<long>(0);
 
     D3DMATRIX m_world, m_view, m_projection;
     std::array<DWORD, 256> m_renderStates{};

@@ -6,7 +6,7 @@
 
 namespace d3d9 {
 
-HRESULT VertexBuffer::create(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+HRESULT VertexBuffer::create(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, const PoolTally& defaultPool,
                              IDirect3DVertexBuffer9** buffer) {
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
@@ -18,13 +18,19 @@ HRESULT VertexBuffer::create(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
     if (!data) return E_OUTOFMEMORY;
     const D3DVERTEXBUFFER_DESC desc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool,
                                        length, fvf};
-    *buffer = new (std::nothrow) VertexBuffer(std::move(data), desc);
+    *buffer = new (std::nothrow) VertexBuffer(std::move(data), desc, pool == D3DPOOL_DEFAULT ? defaultPool : nullptr);
     return *buffer ? D3D_OK : E_OUTOFMEMORY;
 }
 
-VertexBuffer::VertexBuffer(std::unique_ptr<std::byte[]> data, const D3DVERTEXBUFFER_DESC& desc)
-    : m_data(std::move(data)), m_desc(desc) {
+VertexBuffer::VertexBuffer(std::unique_ptr<std::byte[]> data, const D3DVERTEXBUFFER_DESC& desc, PoolTally tally)
+    : m_data(std::move(data)), m_desc(desc), m_tally(std::move(tally)) {
     ++s_live;
+    if (m_tally) ++*m_tally;
+}
+
+VertexBuffer::~VertexBuffer() {
+    --s_live;
+    if (m_tally) --*m_tally;
 }
 
 HRESULT VertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD) {

@@ -18,6 +18,7 @@ typedef DWORD D3DCOLOR;
 #define D3D_OK S_OK
 #define D3DERR_NOTAVAILABLE MAKE_D3DHRESULT(2154)
 #define D3DERR_DEVICELOST MAKE_D3DHRESULT(2152)
+#define D3DERR_DEVICENOTRESET MAKE_D3DHRESULT(2153)
 #define D3DERR_INVALIDCALL MAKE_D3DHRESULT(2156)
 #define D3DERR_OUTOFVIDEOMEMORY MAKE_D3DHRESULT(380)
 
@@ -179,6 +180,8 @@ protected:
 };
 
 struct IDirect3DDevice9 : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE TestCooperativeLevel() = 0;
+    virtual HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) = 0;
     virtual HRESULT STDMETHODCALLTYPE Present(const RECT* pSourceRect, const RECT* pDestRect,
                                               HWND hDestWindowOverride,
                                               const RGNDATA* pDirtyRegion) = 0;
@@ -226,4 +229,5 @@ static_assert(sizeof(D3DTRANSFORMSTATETYPE) == 4 && sizeof(D3DPRIMITIVETYPE) == 
 static_assert(D3DPT_LINELIST == 2 && D3DPT_LINESTRIP == 3);
 static_assert(D3DCREATE_SOFTWARE_VERTEXPROCESSING == 0x20);
 static_assert(D3DFMT_D16 == 80 && D3DSWAPEFFECT_DISCARD == 1);
-static_assert(D3DERR_INVALIDCALL == (HRESULT)0x8876086C);
+static_assert(D3DERR_INVALIDCALL == (HRESULT)0x8876086C && D3DERR_NOTAVAILABLE == (HRESULT)0x8876086A);
+static_assert(D3DERR_DEVICELOST == (HRESULT)0x88760868 && D3DERR_DEVICENOTRESET == (HRESULT)0x88760869);
