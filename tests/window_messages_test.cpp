@@ -199,4 +199,23 @@ TEST_F(Messages, ClassesAndWindowsRefuseWhatTheyCannotDo) {
     EXPECT_NE(LoadCursorW(nullptr, IDC_ARROW), nullptr);
 }
 
+// A message box runs a modal loop, which a waiting quit ends as it opens: the
+// box is never shown, and the quit is still there for the caller's loop.
+TEST_F(Messages, WaitingQuitEndsAMessageBoxAndStaysForTheCaller) {
+    PostQuitMessage(3);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxW(nullptr, L"cannot go on", L"Vorlan", MB_OK | MB_ICONERROR), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(win32::programName()) + ": cannot go on\n")
+        << "said on stderr all the same";
+    EXPECT_TRUE(desktop.messageBoxes.empty());
+    EXPECT_EQ(drain(), std::vector<UINT>{WM_QUIT});
+    EXPECT_EQ(lastQuit.wParam, WPARAM(3));
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxW(nullptr, L"cannot go on", L"Vorlan", MB_OK | MB_ICONERROR), IDOK);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(desktop.messageBoxes.size(), 1u) << "with no quit waiting, the box is shown";
+    EXPECT_EQ(desktop.messageBoxes[0].caption, "Vorlan");
+}
+
 }  // namespace

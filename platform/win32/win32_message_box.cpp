@@ -1,5 +1,5 @@
-// Message boxes on a desktop that has none: a person starting the program
-// from a terminal or a launcher reads its stderr, so the box is one line there.
+// Message boxes: one line on stderr always, for a person at a terminal or a
+// launcher's log, and the backend's box where it can show one.
 #include <cstdio>
 #include <new>
 
@@ -9,13 +9,19 @@
 
 using namespace win32;
 
-int WINAPI MessageBoxW(HWND /*hWnd*/, LPCWSTR lpText, LPCWSTR /*lpCaption*/, UINT uType) try {
+int WINAPI MessageBoxW(HWND /*hWnd*/, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) try {
+    State& s = state();
     // An error is about the platform call that failed last: say why it did.
-    char* reason = state().lastFailure;
-    const bool withReason = (uType & MB_ICONERROR) && reason[0];
-    std::fprintf(stderr, "%s: %s%s%s\n", programName(), toUtf8(lpText).c_str(), withReason ? ": " : "",
-                 withReason ? reason : "");
-    reason[0] = '\0';
+    const bool error = (uType & MB_ICONERROR) != 0;
+    std::string text = toUtf8(lpText);
+    if (error && s.lastFailure[0]) text.append(": ").append(s.lastFailure);
+    s.lastFailure[0] = '\0';
+    std::fprintf(stderr, "%s: %s\n", programName(), text.c_str());
+    // NOTE: the box runs a modal message loop, and a WM_QUIT waiting in the
+    // queue ends it at once, staying there for the caller: a box shown after
+    // the window's destruction posted the quit closes as it opens.
+    if (s.quitPosted) return 0;
+    if (s.backend) s.backend->showMessageBox(toUtf8(lpCaption), text, error);
     return IDOK;
 } catch (const std::bad_alloc&) {
     return 0;  // the platform's answer when it cannot show the box

@@ -164,6 +164,13 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
 
 BOOL WINAPI IsWindow(HWND hWnd) { return isLiveWindow(hWnd); }
 
+BOOL WINAPI GetClientRect(HWND hWnd, RECT* lpRect) {
+    if (!isLiveWindow(hWnd) || !lpRect) return FALSE;
+    const ClientSize size = clientSize(hWnd);  // none while minimised, as on the platform
+    *lpRect = RECT{0, 0, size.width, size.height};
+    return TRUE;
+}
+
 LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
     switch (Msg) {
         case WM_NCCREATE: return TRUE;

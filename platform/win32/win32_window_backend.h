@@ -65,6 +65,10 @@ public:
     virtual bool showsLastPresent(HWND window) = 0;
     // The display's refresh rate; 0 where there is no display to wait for.
     virtual int refreshRateHz(HWND window) = 0;
+
+    // A message box, shown until the person answers it, where the backend
+    // can show one; the Win32 layer has already said the text on stderr.
+    virtual void showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) = 0;
 };
 
 }  // namespace win32

@@ -71,6 +71,10 @@ bool NullWindowBackend::showsLastPresent(HWND window) {
     return record && record->showsLastPresent;
 }
 
+void NullWindowBackend::showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) {
+    messageBoxes.push_back({utf8Caption, utf8Text, error});
+}
+
 void NullWindowBackend::expose(HWND window) {
     Window* record = find(window);
     if (!record) return;

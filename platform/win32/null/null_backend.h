@@ -37,6 +37,7 @@ public:
     void presentClientPixels(HWND window) override;
     bool showsLastPresent(HWND window) override;
     int refreshRateHz(HWND) override { return m_refreshRateHz; }
+    void showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) override;
 
     // The desktop's side: each change is reported at the program's next look.
     void resize(HWND window, ClientSize size);
@@ -59,6 +60,12 @@ public:
     void failPresentation(std::string reason) { m_presentationFailure = std::move(reason); }
     // Unpaced by default; a rate makes presents wait as on a display.
     void setRefreshRateHz(int hz) { m_refreshRateHz = hz; }
+    // Every message box shown (and answered at once), in order.
+    struct ShownMessageBox {
+        std::string caption, text;
+        bool error;
+    };
+    std::vector<ShownMessageBox> messageBoxes;
     // Called each time the program looks for events, before they are
     // handed over, so that a test can play the desktop step by step.
     std::function<void()> onPoll;

@@ -221,4 +221,8 @@ int Sdl2WindowBackend::refreshRateHz(HWND window) {
     return mode.refresh_rate;
 }
 
+// TODO(desktop box): the line on stderr is all a Linux user gets for now;
+// a box of SDL's own needs the tests to answer it as a person would.
+void Sdl2WindowBackend::showMessageBox(const std::string&, const std::string&, bool) {}
+
 }  // namespace win32

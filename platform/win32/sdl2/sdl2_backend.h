@@ -34,6 +34,7 @@ public:
     void presentClientPixels(HWND window) override;
     bool showsLastPresent(HWND window) override;
     int refreshRateHz(HWND window) override;
+    void showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) override;
 
 private:
     struct Window {
