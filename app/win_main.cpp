@@ -2,6 +2,8 @@
 // queue and then draws one frame, paced by the device's Present.
 #include <windows.h>
 
+#include <cwchar>
+
 #include "app/window_proc.h"
 #include "graphics/device.h"
 #include "scene/scene.h"
@@ -9,11 +11,38 @@
 namespace {
 
 constexpr const wchar_t* title = L"Vorlan - \u010Cuvanje proporcija";
+constexpr DWORD lostDeviceWaitMs = 50;
 
 // A GUI program has no console: the reason it cannot run goes into a box.
+// NOTE: shown before the window is destroyed, whose WM_DESTROY posts the
+// quit message that would end the box's modal loop as it opens.
 int refuseToStart(const wchar_t* why) {
     MessageBoxW(nullptr, why, title, MB_OK | MB_ICONERROR);
     return 1;
+}
+
+int refuseToStartWithoutDevice(HRESULT result) {
+    wchar_t why[128];
+    if (!direct3d)
+        std::swprintf(why, 128, L"cannot create the Direct3D 9 object: Direct3DCreate9 gave none");
+    else
+        std::swprintf(why, 128, L"cannot create the Direct3D 9 device: %ls (0x%08X)", direct3dResultName(result),
+                      static_cast<unsigned>(result));  // an HRESULT is 32 bits on every platform
+    return refuseToStart(why);
+}
+
+// A lost device draws nothing until the platform lets it be reset, which
+// takes the projection back to the identity: it is set again for the client
+// area as it is now.
+bool deviceReady(HWND window) {
+    const HRESULT level = device->TestCooperativeLevel();
+    if (level == D3DERR_DEVICENOTRESET && SUCCEEDED(resetDirect3D())) {
+        RECT client;
+        GetClientRect(window, &client);
+        setProjection(client.right, client.bottom);
+        return true;
+    }
+    return SUCCEEDED(level);
 }
 
 }  // namespace
@@ -35,14 +64,18 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR /*lpC
     // Without a window or a device there is nothing to show: say so and leave
     // with a failure code rather than call on what is not there.
     if (!window) return refuseToStart(L"cannot create the window");
-    ShowWindow(window, nCmdShow);
 
-    startDirect3D(window);
+    // The device is made while the window is still hidden at its full size:
+    // shown minimised first (a shortcut's "Run: Minimized"), its client area
+    // would be empty, and so for good would be the back buffer taken from it.
+    const HRESULT created = startDirect3D(window);
     if (!device) {
+        const int failed = refuseToStartWithoutDevice(created);
         stopDirect3D();
         DestroyWindow(window);
-        return refuseToStart(L"cannot create the Direct3D 9 device");
+        return failed;
     }
+    ShowWindow(window, nCmdShow);
     setProjection(800, 600);
 
     MSG msg = {};
@@ -52,6 +85,10 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR /*lpC
             DispatchMessageW(&msg);
         }
         if (msg.message == WM_QUIT) break;
+        if (!deviceReady(window)) {
+            Sleep(lostDeviceWaitMs);  // nothing to draw on: wait for the platform, never spin
+            continue;
+        }
         drawFrame();
     }
 
