@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <bit>
 #include <chrono>
@@ -101,6 +102,19 @@ void XDesktop::close(XWindow window) {
     event.xclient.data.l[0] = long(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(m_display, window, False, NoEventMask, &event);
+    XSync(m_display, False);
+}
+
+void XDesktop::pressKey(XWindow window, const char* key) {
+    XMapRaised(m_display, window);
+    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // for the focus to arrive first
+    // NOTE: through XTest, as the keyboard's own: programs may ignore keys
+    // sent with XSendEvent.
+    const KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(key));
+    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
     XSync(m_display, False);
 }
 

@@ -39,6 +39,9 @@ public:
     void restore(XWindow window);
     // What a window manager's close button sends.
     void close(XWindow window);
+    // A key pressed and released on the keyboard, the window raised and
+    // focused first: `key` is an X keysym name ("Return").
+    void pressKey(XWindow window, const char* key);
     // Another window over this one, shown and taken away again: X keeps
     // nothing of what it hid, so the program has to show its picture anew.
     void coverAndUncover(XWindow window);

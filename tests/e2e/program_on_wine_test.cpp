@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <set>
 
+#include "pictures.h"
 #include "window_checks.h"
 
 namespace {
@@ -78,18 +81,82 @@ protected:
     }
     // A prefix of the build tree's own (made by the wine_prefix test), and
     // Wine's notes kept out of the program's stderr.
-    static Launch program() {
-        return {.command = {WINE, VORLAN_WINDOWS_PROGRAM},
+    static Launch wine(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), WINE);
+        return {.command = std::move(arguments),
                 .extraEnvironment = {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all",
                                      "WINEDLLOVERRIDES=mscoree=;mshtml="}};
     }
+    static Launch program() { return wine({VORLAN_WINDOWS_PROGRAM}); }
+    // Runs one of Wine's own commands in the prefix; whether it succeeded.
+    static bool runInPrefix(std::vector<std::string> arguments) {
+        LaunchedProgram command(wine(std::move(arguments)));
+        return command.exitCode(30s) == 0;
+    }
     XDesktop desktop;
+};
+
+// Wine's Direct3D with no renderer at all, as on a machine whose driver
+// gives none, for as long as it lives; the prefix as it was after.
+class WithoutDirect3D {
+public:
+    explicit WithoutDirect3D(const std::function<bool(std::vector<std::string>)>& run) : m_run(run) {
+        m_set = m_run({"reg", "add", key, "/v", "renderer", "/d", "no3d", "/f"});
+    }
+    ~WithoutDirect3D() {
+        if (m_set) m_run({"reg", "delete", key, "/v", "renderer", "/f"});
+    }
+    bool set() const { return m_set; }
+
+private:
+    static constexpr const char* key = R"(HKCU\Software\Wine\Direct3D)";
+    std::function<bool(std::vector<std::string>)> m_run;
+    bool m_set = false;
 };
 
 // An overlapped 800 x 600 window has a 792 x 573 client area there, and
 // Wine's X window is exactly that client area.
 TEST_F(UnderWine, WindowShowsTheSceneFollowsTheDesktopAndClosesWithZero) {
     showsFollowsAndCloses(desktop, {"wine", program(), 792, 573, 30s, 2s});
+}
+
+// Where no device can be made, the program says so in a box that stays
+// until it is answered, not one that a waiting quit closes as it opens; then
+// it fails.
+TEST_F(UnderWine, NoDeviceIsSaidInABoxThatStaysUntilAnswered) {
+    const WithoutDirect3D noDirect3D(runInPrefix);
+    ASSERT_TRUE(noDirect3D.set());
+    LaunchedProgram launched(program());
+    XWindow box = 0;
+    ASSERT_TRUE(waitFor([&] { return (box = desktop.find(title)) != 0 && desktop.viewable(box); }, 30s))
+        << "no box; the program said: " << launched.errors();
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(desktop.viewable(box)) << "the box is still up after 3 s";
+    EXPECT_FALSE(launched.exitCode(0ms)) << "the program waits for the answer";
+    desktop.pressKey(box, "Return");
+    EXPECT_EQ(launched.exitCode(10s), 1) << launched.errors();
+}
+
+// Started minimised, as a shortcut's "Run: Minimized" starts it: restored,
+// the window shows the whole first frame, not a few pixels stretched over it.
+TEST_F(UnderWine, StartedMinimisedShowsTheSceneOnceRestored) {
+    LaunchedProgram launched(wine({"start", "/wait", "/min", "/unix", VORLAN_WINDOWS_PROGRAM}));
+    XWindow window = 0;
+    ASSERT_TRUE(waitFor([&] { return (window = desktop.find(title)) != 0; }, 30s))
+        << "no window; the program said: " << launched.errors();
+    std::this_thread::sleep_for(500ms);  // drawn a while minimised
+    desktop.restore(window);
+    ASSERT_TRUE(waitFor([&] { return desktop.viewable(window); }, 5s)) << "restored";
+    // Restoring sets the projection for the client area, so the scene is
+    // that of a 792 x 573 view, drawn in a back buffer of the same size.
+    const auto seen = pictureOnce(desktop, window, [](const Image& picture) { return bool(showsTheScene(picture)); });
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->width, 792);
+    EXPECT_EQ(seen->height, 573);
+    EXPECT_TRUE(showsTheScene(*seen));
+    if (!showsTheScene(*seen)) std::printf("picture: %s\n", pictures::save(*seen, "wine-started-minimised").c_str());
+    desktop.close(window);
+    EXPECT_TRUE(launched.exitCode(5s)) << launched.errors();
 }
 
 }  // namespace
