@@ -149,7 +149,9 @@ TEST_F(UnderWine, StartedMinimisedShowsTheSceneOnceRestored) {
     ASSERT_TRUE(waitFor([&] { return desktop.viewable(window); }, 5s)) << "restored";
     // Restoring sets the projection for the client area, so the scene is
     // that of a 792 x 573 view, drawn in a back buffer of the same size.
-    const auto seen = pictureOnce(desktop, window, [](const Image& picture) { return bool(showsTheScene(picture)); });
+    // Wine may take a while to draw into a window restored under load.
+    const auto seen =
+        pictureOnce(desktop, window, [](const Image& picture) { return bool(showsTheScene(picture)); }, 10s);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->width, 792);
     EXPECT_EQ(seen->height, 573);

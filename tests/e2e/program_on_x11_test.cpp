@@ -114,7 +114,8 @@ TEST(OnAnotherXScreen, EightBitsCannotShowItAndTheProgramSaysSo) {
     LaunchedProgram launched(program({.extraEnvironment = {"DISPLAY=" + server.display()}}));
     EXPECT_EQ(launched.exitCode(5s), 1);
     const std::string said = launched.errors();
-    EXPECT_EQ(said.rfind("vorlan: cannot create the Direct3D 9 device: cannot present to the window: ", 0), 0u)
+    EXPECT_EQ(said.rfind("vorlan: cannot create the Direct3D 9 device: D3DERR_NOTAVAILABLE (0x8876086A): "
+                         "cannot present to the window: ", 0), 0u)
         << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "one line: " << said;
 }
