@@ -41,6 +41,27 @@ std::pair<int, int> XDesktop::size(XWindow window) {
     return {attributes.width, attributes.height};
 }
 
+std::string XDesktop::legacyTitle(XWindow window) {
+    XTextProperty property = {};
+    if (!XGetWMName(m_display, window, &property) || !property.value) return {};
+    char** list = nullptr;
+    int count = 0;
+    std::string text;
+    if (Xutf8TextPropertyToTextList(m_display, &property, &list, &count) == Success && count > 0) text = list[0];
+    if (list) XFreeStringList(list);
+    XFree(property.value);
+    return text;
+}
+
+std::string XDesktop::windowClass(XWindow window) {
+    XClassHint hint = {};
+    if (!XGetClassHint(m_display, window, &hint)) return {};
+    std::string name = hint.res_class ? hint.res_class : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return name;
+}
+
 bool XDesktop::viewable(XWindow window) {
     XWindowAttributes attributes = {};
     return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;

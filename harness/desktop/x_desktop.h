@@ -28,6 +28,10 @@ public:
     // `name`, or 0.
     XWindow find(const std::string& name);
     std::pair<int, int> size(XWindow window);
+    // WM_NAME in UTF-8, as window managers that read only it decode it.
+    std::string legacyTitle(XWindow window);
+    // WM_CLASS's class, which desktop entries name as StartupWMClass.
+    std::string windowClass(XWindow window);
     bool viewable(XWindow window);
     // What the window shows, child windows included, as 0x00RRGGBB whatever
     // the screen's depth; none while it is not viewable.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,22 @@ protected:
 
 TEST_F(OnX11, WindowShowsTheSceneFollowsTheDesktopAndClosesWithZero) {
     showsFollowsAndCloses(desktop, {"x11", program(), 800, 600, 5s, 1s});
+}
+
+// Window managers that read only the legacy properties show the title as it
+// is, and a launcher matches the window to its desktop entry by its class.
+TEST_F(OnX11, LegacyTitleReadsRightAndTheClassIsTheDesktopEntrys) {
+    LaunchedProgram launched(program());
+    XWindow window = 0;
+    ASSERT_TRUE(waitFor([&] { return (window = desktop.find(title)) != 0; }, 5s));
+    EXPECT_EQ(desktop.legacyTitle(window), title);
+    std::ifstream entry(DESKTOP_ENTRY);
+    std::string line, startupClass;
+    while (std::getline(entry, line))
+        if (line.rfind("StartupWMClass=", 0) == 0) startupClass = line.substr(15);
+    EXPECT_EQ(desktop.windowClass(window), startupClass) << DESKTOP_ENTRY;
+    launched.kill(SIGTERM);
+    EXPECT_EQ(launched.exitCode(1s), 0);
 }
 
 TEST_F(OnX11, TerminationSignalClosesTheWindowWithZero) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "sdl2_video_driver.h"
+#include "sdl2_x11_title.h"
 
 namespace win32 {
 
@@ -82,6 +83,7 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
         error = SDL_GetError();
         return false;
     }
+    setLegacyX11Title(sdl, utf8Title);
     m_windows[window].sdl = sdl;
     return true;
 }
