@@ -122,5 +122,3 @@ BENCHMARK(BM_Stretch)->Args({400, 600})->Args({1000, 400})->Args({1920, 1080})->
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

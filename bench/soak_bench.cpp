@@ -1,7 +1,7 @@
 // A million frames of the scene offscreen, as a long session would draw them:
 // the heap and the resident memory before and after, and the most vertex
 // buffers alive at once (the scene has two slots, so never more than two).
-// Too long for the quick run in the tests; run it by name:
+// Minutes long, so it runs only when named:
 //   build/bench/vorlan_bench --benchmark_filter=Soak
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -38,6 +38,8 @@ void BM_Soak(benchmark::State& state) {
     state.counters["resident_after_KiB"] = residentKiB();
     state.counters["most_vertex_buffers_alive"] = double(mostBuffers);
 }
-BENCHMARK(BM_Soak)->Iterations(1'000'000)->Unit(benchmark::kMicrosecond);
-
 }  // namespace
+
+void registerSoak() {
+    benchmark::RegisterBenchmark("BM_Soak", BM_Soak)->Iterations(1'000'000)->Unit(benchmark::kMicrosecond);
+}
