@@ -187,6 +187,8 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
     m_backBuffer = std::move(*backBuffer);
     m_paced = pPresentationParameters->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
     m_fingerprint = FrameFingerprint(!m_backBuffer.depth.empty());
+    m_commands.discard();
+    m_contents.reset();  // new buffers, of nothing drawn
     m_presentedTo = nullptr;
     setDefaultState();
     m_lost = false;
@@ -199,6 +201,7 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
     if (pSourceRect || pDestRect || pDirtyRegion) return D3DERR_INVALIDCALL;
     HWND window = hDestWindowOverride ? hDestWindowOverride : m_window;
     HRESULT result = D3D_OK;
+    executeRecorded();
     // A frame the window shows already is not copied to it again: a still
     // picture then costs the same in a 4K window as in a small one.
     const bool shown =
@@ -215,6 +218,22 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
         m_pacer.waitForRetrace(shown ? hz : std::min(hz, unseenFramesPerSecond));
     }
     return result;
+}
+
+void Device::executeRecorded() {
+    // NOTE: a still picture is the same calls frame after frame; where the
+    // buffers hold what this frame's calls would make, from whole clears on,
+    // rewriting megabytes of colour and depth with the same values is skipped.
+    const std::optional<std::uint64_t> frame = m_fingerprint.ownFrame();
+    if (frame && frame == m_contents) {
+        m_commands.discard();
+        ++m_counts.framesDropped;
+        return;
+    }
+    if (m_commands.empty()) return;  // nothing asked of the buffers: they stay as they are
+    m_counts.linesRasterized += m_commands.execute(m_backBuffer);
+    ++m_counts.framesExecuted;
+    m_contents = frame;
 }
 
 bool Device::copyToWindow(HWND window, HRESULT& result) {
@@ -278,32 +297,13 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
     if (m_lost) return D3D_OK;  // nothing is drawn on a lost device, and nothing fails for it
     const std::uint32_t color = Color & 0x00FFFFFF;
     const std::uint16_t depth = quantizeDepth16(Z);
-    if (Count == 0) {
-        clearRect(Flags, 0, 0, m_backBuffer.width, m_backBuffer.height, color, depth);
-        m_fingerprint.clear(Flags, nullptr, 0, color, depth);
-        return D3D_OK;
+    try {
+        m_commands.clear(Flags, pRects, Count, color, depth);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
     }
-    for (DWORD i = 0; i < Count; ++i)
-        clearRect(Flags, pRects[i].x1, pRects[i].y1, pRects[i].x2, pRects[i].y2, color, depth);
     m_fingerprint.clear(Flags, pRects, Count, color, depth);
     return D3D_OK;
-}
-
-void Device::clearRect(DWORD flags, LONG x1, LONG y1, LONG x2, LONG y2, std::uint32_t color,
-                       std::uint16_t depth) {
-    const LONG left = std::max<LONG>(x1, 0), right = std::min<LONG>(x2, m_backBuffer.width);
-    const LONG top = std::max<LONG>(y1, 0), bottom = std::min<LONG>(y2, m_backBuffer.height);
-    if (left >= right || top >= bottom) return;
-    const std::size_t width = std::size_t(m_backBuffer.width), span = std::size_t(right - left);
-    // Whole rows are one run of memory, filled in one go.
-    const bool wholeRows = left == 0 && span == width;
-    const std::size_t rows = wholeRows ? 1 : std::size_t(bottom - top);
-    const std::size_t run = wholeRows ? span * std::size_t(bottom - top) : span;
-    for (std::size_t row = 0; row < rows; ++row) {
-        const std::size_t at = (std::size_t(top) + row) * width + std::size_t(left);
-        if (flags & D3DCLEAR_TARGET) std::fill_n(m_backBuffer.color.data() + at, run, color);
-        if (flags & D3DCLEAR_ZBUFFER) std::fill_n(m_backBuffer.depth.data() + at, run, depth);
-    }
 }
 
 D3DMATRIX* Device::transform(D3DTRANSFORMSTATETYPE state) {
@@ -385,45 +385,31 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
     // off, so the alpha byte never shows.
     const bool lit = m_renderStates[D3DRS_LIGHTING] != FALSE;
     const bool hasDiffuse = (m_fvf & D3DFVF_DIFFUSE) != 0;
-    const D3DMATRIX toClip = multiply(multiply(m_world, m_view), m_projection);
-    try {
-        m_transformed.resize(std::size_t(vertexCount));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;  // a huge draw on a starved machine; never an exception out of the API
-    }
-    const std::byte* vertex =
-        m_stream->data() + m_streamOffset + std::uint64_t(StartVertex) * m_streamStride;
-    for (ClipVertex& out : m_transformed) {
-        float position[3];
-        std::memcpy(position, vertex, sizeof(position));
-        DWORD diffuse = 0xFFFFFFFF;
-        if (hasDiffuse) std::memcpy(&diffuse, vertex + 12, sizeof(diffuse));
-        out = transformVertex(toClip, position[0], position[1], position[2],
-                              lit ? 0 : diffuse & 0x00FFFFFF);
-        vertex += m_streamStride;
-    }
-
     const DepthState depth{m_renderStates[D3DRS_ZENABLE] != D3DZB_FALSE,
                            m_renderStates[D3DRS_ZWRITEENABLE] != FALSE,
                            D3DCMPFUNC(m_renderStates[D3DRS_ZFUNC])};
     const bool lastPixel = m_renderStates[D3DRS_LASTPIXEL] != FALSE;
-    m_fingerprint.draw(PrimitiveType, m_transformed.data(), m_transformed.size(), depth, lastPixel);
-    if (PrimitiveType == D3DPT_LINELIST) {
-        for (std::size_t i = 0; i + 1 < m_transformed.size(); i += 2)
-            drawLine(m_transformed[i], m_transformed[i + 1], lastPixel, depth);
-    } else {
-        // A strip is a run of separate lines; the joints are drawn twice, to the same effect.
-        for (std::size_t i = 0; i + 1 < m_transformed.size(); ++i)
-            drawLine(m_transformed[i], m_transformed[i + 1], lastPixel, depth);
+    ClipVertex* transformed;
+    try {
+        transformed = m_commands.draw(PrimitiveType, std::size_t(vertexCount), depth, lastPixel);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;  // a huge draw on a starved machine; never an exception out of the API
     }
+    // Transformed now: the buffer's contents and the transforms as they stand
+    // at the call are what the draw draws, whatever changes before the present.
+    const D3DMATRIX toClip = multiply(multiply(m_world, m_view), m_projection);
+    const std::byte* vertex =
+        m_stream->data() + m_streamOffset + std::uint64_t(StartVertex) * m_streamStride;
+    for (std::size_t i = 0; i < std::size_t(vertexCount); ++i, vertex += m_streamStride) {
+        float position[3];
+        std::memcpy(position, vertex, sizeof(position));
+        DWORD diffuse = 0xFFFFFFFF;
+        if (hasDiffuse) std::memcpy(&diffuse, vertex + 12, sizeof(diffuse));
+        transformed[i] = transformVertex(toClip, position[0], position[1], position[2],
+                                         lit ? 0 : diffuse & 0x00FFFFFF);
+    }
+    m_fingerprint.draw(PrimitiveType, transformed, std::size_t(vertexCount), depth, lastPixel);
     return D3D_OK;
-}
-
-void Device::drawLine(const ClipVertex& from, const ClipVertex& to, bool lastPixel,
-                      const DepthState& depth) {
-    ScreenLine line;
-    if (!clipToScreen(from, to, m_backBuffer.width, m_backBuffer.height, line)) return;
-    rasterizeLine(m_backBuffer, depth, line.from, line.to, lastPixel && line.endKept);
 }
 
 }  // namespace d3d9

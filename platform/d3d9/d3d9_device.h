@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "d3d9_command_list.h"
 #include "d3d9_frame_fingerprint.h"
 #include "d3d9_frame_pacer.h"
 #include "d3d9_ref_counted.h"
@@ -48,6 +49,15 @@ public:
     HRESULT STDMETHODCALLTYPE SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData,
                                               UINT OffsetInBytes, UINT Stride) override;
 
+    // What the device has done with the frames presented, for tests and
+    // benchmarks that tell a frame's work from its being dropped.
+    struct Counts {
+        std::uint64_t framesExecuted = 0;
+        std::uint64_t framesDropped = 0;  // the buffers held their result already
+        std::uint64_t linesRasterized = 0;
+    };
+    const Counts& counts() const { return m_counts; }
+
 private:
     Device(IDirect3D9* parent, HWND window, RenderTarget backBuffer, bool paced);
     ~Device() override;
@@ -62,10 +72,9 @@ private:
     // Tells why, once a loss, and draws nothing more until a reset.
     void lose(const std::string& problem);
     D3DMATRIX* transform(D3DTRANSFORMSTATETYPE state);
-    void clearRect(DWORD flags, LONG x1, LONG y1, LONG x2, LONG y2, std::uint32_t color,
-                   std::uint16_t depth);
-    void drawLine(const ClipVertex& from, const ClipVertex& to, bool lastPixel,
-                  const DepthState& depth);
+    // Carries out the frame's recorded commands on the back and depth
+    // buffers, unless they hold the result already.
+    void executeRecorded();
 
     IDirect3D9* m_parent;
     HWND m_window;
@@ -79,6 +88,12 @@ private:
     FramePacer m_pacer;
     Stretcher m_stretcher;
     FrameFingerprint m_fingerprint;
+    CommandList m_commands;
+    // The fingerprint of the frame whose work made the buffers' contents, where
+    // that work was all its own (whole clears first); none where earlier
+    // contents show through, or since a reset.
+    std::optional<std::uint64_t> m_contents;
+    Counts m_counts;
     VertexBuffer::PoolTally m_defaultPoolBuffers = std::make_shared<long>(0);
 
     D3DMATRIX m_world, m_view, m_projection;
@@ -88,7 +103,6 @@ private:
     UINT m_streamOffset = 0;
     UINT m_streamStride = 0;
     bool m_inScene = false;
-    std::vector<ClipVertex> m_transformed;  // reused by every draw
 };
 
 }  // namespace d3d9

@@ -24,16 +24,19 @@ void FrameFingerprint::draw(D3DPRIMITIVETYPE type, const ClipVertex* vertices, s
 
 bool FrameFingerprint::ownPixels() const { return m_colourCleared && (m_depthCleared || !m_hasDepthBuffer); }
 
+std::optional<std::uint64_t> FrameFingerprint::ownFrame() const {
+    if (!ownPixels() || m_drewOnEarlierPixels) return std::nullopt;
+    return m_hash;
+}
+
 bool FrameFingerprint::sameAsPresented() const {
-    return ownPixels() && !m_drewOnEarlierPixels && m_onScreen == m_hash;
+    const auto frame = ownFrame();
+    return frame && m_onScreen == frame;
 }
 
 void FrameFingerprint::presented(bool shown) {
     // A frame that did not go whole to the screen leaves it unknown.
-    if (shown && ownPixels() && !m_drewOnEarlierPixels)
-        m_onScreen = m_hash;
-    else
-        m_onScreen.reset();
+    m_onScreen = shown ? ownFrame() : std::nullopt;
     nextFrame();
 }
 

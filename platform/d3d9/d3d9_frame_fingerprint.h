@@ -26,6 +26,10 @@ public:
     void draw(D3DPRIMITIVETYPE type, const ClipVertex* vertices, std::size_t count, const DepthState& depth,
               bool lastPixel);
 
+    // The fingerprint of this frame where its pixels are its own calls' alone:
+    // all made after whole clears of colour and depth. None where a draw
+    // came before them, on what an earlier frame left.
+    std::optional<std::uint64_t> ownFrame() const;
     // This frame's pixels are known to be those on screen since the last
     // present: the same calls, all made after whole clears of colour and depth.
     // A frame that drew on what an earlier one left is never taken as known.

@@ -1,0 +1,79 @@
+#include "d3d9_command_list.h"
+
+#include <algorithm>
+#include <span>
+
+namespace d3d9 {
+
+namespace {
+
+void clearRect(RenderTarget& target, DWORD flags, LONG x1, LONG y1, LONG x2, LONG y2, std::uint32_t color,
+               std::uint16_t depth) {
+    const LONG left = std::max<LONG>(x1, 0), right = std::min<LONG>(x2, target.width);
+    const LONG top = std::max<LONG>(y1, 0), bottom = std::min<LONG>(y2, target.height);
+    if (left >= right || top >= bottom) return;
+    const std::size_t width = std::size_t(target.width), span = std::size_t(right - left);
+    // Whole rows are one run of memory, filled in one go.
+    const bool wholeRows = left == 0 && span == width;
+    const std::size_t rows = wholeRows ? 1 : std::size_t(bottom - top);
+    const std::size_t run = wholeRows ? span * std::size_t(bottom - top) : span;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::size_t at = (std::size_t(top) + row) * width + std::size_t(left);
+        if (flags & D3DCLEAR_TARGET) std::fill_n(target.color.data() + at, run, color);
+        if (flags & D3DCLEAR_ZBUFFER) std::fill_n(target.depth.data() + at, run, depth);
+    }
+}
+
+// Returns whether anything of the line was left to rasterize.
+bool drawLine(RenderTarget& target, const ClipVertex& from, const ClipVertex& to, bool lastPixel,
+              const DepthState& depth) {
+    ScreenLine line;
+    if (!clipToScreen(from, to, target.width, target.height, line)) return false;
+    rasterizeLine(target, depth, line.from, line.to, lastPixel && line.endKept);
+    return true;
+}
+
+}  // namespace
+
+void CommandList::clear(DWORD flags, const D3DRECT* rects, DWORD count, std::uint32_t color, std::uint16_t depth) {
+    m_commands.reserve(m_commands.size() + 1);  // so that nothing is half recorded when memory runs out
+    const std::size_t first = m_rects.size();
+    m_rects.insert(m_rects.end(), rects, rects + count);
+    m_commands.push_back({true, flags, color, depth, D3DPT_LINELIST, {}, false, first, count});
+}
+
+ClipVertex* CommandList::draw(D3DPRIMITIVETYPE type, std::size_t count, const DepthState& depth, bool lastPixel) {
+    m_commands.reserve(m_commands.size() + 1);
+    const std::size_t first = m_vertices.size();
+    m_vertices.resize(first + count);
+    m_commands.push_back({false, 0, 0, 0, type, depth, lastPixel, first, count});
+    return m_vertices.data() + first;
+}
+
+std::size_t CommandList::execute(RenderTarget& target) {
+    std::size_t lines = 0;
+    for (const Command& command : m_commands) {
+        if (command.isClear) {
+            if (command.count == 0)
+                clearRect(target, command.flags, 0, 0, target.width, target.height, command.color, command.depthValue);
+            for (const D3DRECT& rect : std::span(m_rects).subspan(command.first, command.count))
+                clearRect(target, command.flags, rect.x1, rect.y1, rect.x2, rect.y2, command.color, command.depthValue);
+            continue;
+        }
+        const ClipVertex* vertices = m_vertices.data() + command.first;
+        // A strip is a run of separate lines; the joints are drawn twice, to the same effect.
+        const std::size_t step = command.type == D3DPT_LINELIST ? 2 : 1;
+        for (std::size_t i = 0; i + 1 < command.count; i += step)
+            lines += drawLine(target, vertices[i], vertices[i + 1], command.lastPixel, command.depth);
+    }
+    discard();
+    return lines;
+}
+
+void CommandList::discard() {
+    m_commands.clear();
+    m_rects.clear();
+    m_vertices.clear();
+}
+
+}  // namespace d3d9
