@@ -1,7 +1,12 @@
 #include "sdl2_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include <utility>
 
 #include "sdl2_video_driver.h"
 #include "sdl2_x11_title.h"
@@ -84,6 +89,9 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
         return false;
     }
     setLegacyX11Title(sdl, utf8Title);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11) m_x11 = info.info.x11.display;
     m_windows[window].sdl = sdl;
     return true;
 }
@@ -97,8 +105,10 @@ void Sdl2WindowBackend::destroyWindow(HWND window) {
 }
 
 Sdl2Presenter* Sdl2WindowBackend::presenterOf(Window& record) {
-    if (!record.presenter && record.presenterError.empty())
+    if (!record.presenter && record.presenterError.empty()) {
         record.presenter = pickPresenter(record.sdl, record.presenterError);
+        m_readOutsideSdl = true;  // picking asks the server about the window
+    }
     return record.presenter.get();
 }
 
@@ -133,9 +143,22 @@ ClientSize Sdl2WindowBackend::clientSize(HWND window) {
     return size;
 }
 
+// NOTE: SDL's pump on X11 asks Xlib twice whether events came, each time
+// reading the connection twice: four system calls a frame for a window that
+// nothing happens to. A poll of the connection tells the same in one. Events
+// can also wait in Xlib's queue, or in xcb's where a presenter of ours read a
+// reply past them: then SDL looks. Elsewhere (Wayland) SDL always looks.
+bool Sdl2WindowBackend::displayMayHaveSpoken() {
+    if (!m_x11 || std::exchange(m_readOutsideSdl, false) || XEventsQueued(m_x11, QueuedAlready) > 0) return true;
+    pollfd connection = {ConnectionNumber(m_x11), POLLIN, 0};
+    return poll(&connection, 1, 0) != 0;
+}
+
 void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
+    if (displayMayHaveSpoken()) SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    // What SDL queued itself (a window shown, say) comes out without a look at the server.
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         if (event.type == SDL_QUIT) {
             for (const auto& [window, record] : m_windows)
                 events.push_back({WindowEvent::Kind::CloseRequested, window, {}});
@@ -198,6 +221,7 @@ PixelSpan Sdl2WindowBackend::lockClientPixels(HWND window, std::string& error) {
         error = record->presenterError;
         return {};
     }
+    m_readOutsideSdl = true;  // a presenter may wait for the server's replies
     return presenter->lock(error);
 }
 
@@ -205,6 +229,7 @@ void Sdl2WindowBackend::presentClientPixels(HWND window) {
     Window* record = find(window);
     if (!record || !record->presenter) return;
     record->presenter->present();
+    m_readOutsideSdl = true;
     record->presented = true;
     record->showsLastPresent = true;
 }

@@ -10,6 +10,7 @@
 #include "win32_window_backend.h"
 
 struct SDL_Window;
+typedef struct _XDisplay Display;
 
 namespace win32 {
 
@@ -45,10 +46,14 @@ private:
         bool showsLastPresent = false;
     };
     Window* find(HWND window);
+    // Whether the display server may have said anything since SDL last looked.
+    bool displayMayHaveSpoken();
     Sdl2Presenter* presenterOf(Window& record);
     HWND findById(unsigned id) const;
 
     bool m_open = false;
+    Display* m_x11 = nullptr;         // SDL's X connection, on X11
+    bool m_readOutsideSdl = true;     // our presenters read from it since SDL last looked
     std::map<HWND, Window> m_windows;
     std::unique_ptr<EmptyComposeTable> m_noComposeSequences;  // while SDL runs
 };
