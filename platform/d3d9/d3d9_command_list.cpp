@@ -1,6 +1,7 @@
 #include "d3d9_command_list.h"
 
 #include <algorithm>
+#include <new>
 #include <span>
 
 namespace d3d9 {
@@ -26,10 +27,10 @@ void clearRect(RenderTarget& target, DWORD flags, LONG x1, LONG y1, LONG x2, LON
 
 // Returns whether anything of the line was left to rasterize.
 bool drawLine(RenderTarget& target, const ClipVertex& from, const ClipVertex& to, bool lastPixel,
-              const DepthState& depth) {
+              const DepthState& depth, WrittenPixels& written) {
     ScreenLine line;
     if (!clipToScreen(from, to, target.width, target.height, line)) return false;
-    rasterizeLine(target, depth, line.from, line.to, lastPixel && line.endKept);
+    rasterizeLine(target, depth, line.from, line.to, lastPixel && line.endKept, &written);
     return true;
 }
 
@@ -50,9 +51,47 @@ ClipVertex* CommandList::draw(D3DPRIMITIVETYPE type, std::size_t count, const De
     return m_vertices.data() + first;
 }
 
+std::size_t CommandList::leadingWholeClears(const RenderTarget& target, std::uint32_t& color,
+                                            std::uint16_t& depth) const {
+    bool colorCleared = false, depthCleared = target.depth.empty();
+    std::size_t count = 0;
+    for (; count < m_commands.size() && !(colorCleared && depthCleared); ++count) {
+        const Command& command = m_commands[count];
+        if (!command.isClear || command.count != 0) return 0;
+        if (command.flags & D3DCLEAR_TARGET) colorCleared = true, color = command.color;
+        if (command.flags & D3DCLEAR_ZBUFFER) depthCleared = true, depth = command.depthValue;
+    }
+    return colorCleared && depthCleared ? count : 0;
+}
+
 std::size_t CommandList::execute(RenderTarget& target) {
+    // NOTE: a frame that clears the whole of both buffers to what the last
+    // one cleared them to needs only the pixels the last one's lines wrote
+    // set back: the rest hold those values already. A few thousand pixels
+    // of the scene's lines then stand for megabytes of clearing.
+    std::uint32_t color = 0;
+    std::uint16_t depth = 0;
+    const std::size_t leading = leadingWholeClears(target, color, depth);
+    const bool restore = leading > 0 && m_lastFrame.known && m_lastFrame.color == color &&
+                         (target.depth.empty() || m_lastFrame.depth == depth);
+    WrittenPixels& written = m_lastFrame.written;
+    if (restore) {
+        for (const std::uint32_t at : written.at) {
+            target.color.data()[at] = color;
+            if (!target.depth.empty()) target.depth.data()[at] = depth;
+        }
+    }
+    written.at.clear();
+    written.overflowed = false;
+    try {
+        // Past an eighth of the target, clearing it all costs as little.
+        written.at.reserve(std::max<std::size_t>(target.color.size() / 8, 4096));
+    } catch (const std::bad_alloc&) {
+        // No room to keep the record: the next frame clears it all.
+    }
+
     std::size_t lines = 0;
-    for (const Command& command : m_commands) {
+    for (const Command& command : std::span(m_commands).subspan(restore ? leading : 0)) {
         if (command.isClear) {
             if (command.count == 0)
                 clearRect(target, command.flags, 0, 0, target.width, target.height, command.color, command.depthValue);
@@ -64,8 +103,14 @@ std::size_t CommandList::execute(RenderTarget& target) {
         // A strip is a run of separate lines; the joints are drawn twice, to the same effect.
         const std::size_t step = command.type == D3DPT_LINELIST ? 2 : 1;
         for (std::size_t i = 0; i + 1 < command.count; i += step)
-            lines += drawLine(target, vertices[i], vertices[i + 1], command.lastPixel, command.depth);
+            lines += drawLine(target, vertices[i], vertices[i + 1], command.lastPixel, command.depth, written);
     }
+    // Known exactly where the frame was its whole clears and then draws alone.
+    m_lastFrame.known = leading > 0 && !written.overflowed &&
+                        std::none_of(m_commands.begin() + std::ptrdiff_t(leading), m_commands.end(),
+                                     [](const Command& command) { return command.isClear; });
+    m_lastFrame.color = color;
+    m_lastFrame.depth = depth;
     discard();
     return lines;
 }

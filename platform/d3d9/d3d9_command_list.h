@@ -31,6 +31,9 @@ public:
     // many lines it rasterized.
     std::size_t execute(RenderTarget& target);
     void discard();
+    // The target was made anew, or written some other way: what the last
+    // frame left in it is not known any more.
+    void forgetTarget() { m_lastFrame.known = false; }
 
 private:
     struct Command {
@@ -43,6 +46,19 @@ private:
         bool lastPixel;             // draw
         std::size_t first, count;   // the rectangles of a clear (none: the whole target), or a draw's vertices
     };
+
+    // How many commands at the start of the list clear the whole of both
+    // buffers, and to what; none where a draw or a partial clear comes first.
+    std::size_t leadingWholeClears(const RenderTarget& target, std::uint32_t& color, std::uint16_t& depth) const;
+
+    // What the last frame left in the target, where it is known exactly: the
+    // whole of it cleared to these values, and then only these pixels written.
+    struct LastFrame {
+        bool known = false;
+        std::uint32_t color = 0;
+        std::uint16_t depth = 0;
+        WrittenPixels written;
+    } m_lastFrame;
 
     std::vector<Command> m_commands;
     std::vector<D3DRECT> m_rects;

@@ -188,6 +188,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
     m_paced = pPresentationParameters->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
     m_fingerprint = FrameFingerprint(!m_backBuffer.depth.empty());
     m_commands.discard();
+    m_commands.forgetTarget();
     m_contents.reset();  // new buffers, of nothing drawn
     m_presentedTo = nullptr;
     setDefaultState();

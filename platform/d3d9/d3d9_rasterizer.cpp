@@ -43,12 +43,14 @@ struct PixelWriter {
     std::uint16_t* depthBuffer;  // null when there is no depth test
     bool depthWrite;
     D3DCMPFUNC depthFunction;
+    WrittenPixels* written;
 
-    PixelWriter(RenderTarget& target, const DepthState& depth)
+    PixelWriter(RenderTarget& target, const DepthState& depth, WrittenPixels* writtenPixels)
         : color(target.color.data()),
           depthBuffer(depth.test && !target.depth.empty() ? target.depth.data() : nullptr),
           depthWrite(depth.write),
-          depthFunction(depth.function) {}
+          depthFunction(depth.function),
+          written(writtenPixels) {}
 
     void operator()(std::size_t at, float z, std::uint32_t pixel) const {
         if (depthBuffer) {
@@ -57,6 +59,7 @@ struct PixelWriter {
             if (depthWrite) depthBuffer[at] = incoming;
         }
         color[at] = pixel;
+        if (written) written->add(at);
     }
 };
 
@@ -94,7 +97,7 @@ bool ownsBoundaryPoint(double x, double y, bool xMajor) {
 }  // namespace
 
 void rasterizeLine(RenderTarget& target, const DepthState& depth, const ScreenVertex& from,
-                   const ScreenVertex& to, bool lastPixel) {
+                   const ScreenVertex& to, bool lastPixel, WrittenPixels* written) {
     // The device clips lines to a guard band just around the target; farther
     // or non-finite ends are not lines this rasterizer is for.
     constexpr double farthest = 1 << 30;
@@ -108,7 +111,7 @@ void rasterizeLine(RenderTarget& target, const DepthState& depth, const ScreenVe
     const double v1 = xMajor ? to.y : to.x;
     const double length = u1 - u0;
 
-    const PixelWriter write(target, depth);
+    const PixelWriter write(target, depth, written);
     const std::size_t width = std::size_t(target.width);
     if (length > 0) {
         const double slope = (v1 - v0) / length, perLength = 1 / length;
