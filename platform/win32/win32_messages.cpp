@@ -12,9 +12,9 @@ namespace win32 {
 
 namespace {
 
-volatile sig_atomic_t closeSignalled = 0;
+volatile sig_atomic_t pendingCloseSignal = 0;
 
-extern "C" void onCloseSignal(int) { closeSignalled = 1; }
+extern "C" void onCloseSignal(int) { pendingCloseSignal = 1; }
 
 DWORD tickCount() {
     using namespace std::chrono;
@@ -48,8 +48,8 @@ void handle(const WindowEvent& event) {
 // window procedure at once, as Windows sends them, and closes are posted.
 void pump() {
     State& s = state();
-    if (closeSignalled) {
-        closeSignalled = 0;
+    if (pendingCloseSignal) {
+        pendingCloseSignal = 0;
         // A termination signal is the user asking every window to close.
         for (HWND window : s.windows) PostMessageW(window, WM_CLOSE, 0, 0);
     }
@@ -70,6 +70,8 @@ bool matches(const MSG& msg, HWND window, UINT first, UINT last) {
 }
 
 }  // namespace
+
+bool closeSignalled() { return pendingCloseSignal != 0; }
 
 void installCloseSignalHandlers() {
     static bool installed = false;

@@ -41,4 +41,8 @@ const char* programName();
 // that one arriving before the window exists still closes it.
 void prepareProcess();
 
+// A close signal (SIGINT, SIGTERM) came and no window has heard of it yet:
+// what may wait long before the first window exists asks, and gives up.
+bool closeSignalled();
+
 }  // namespace win32

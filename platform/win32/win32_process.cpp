@@ -40,12 +40,19 @@ void catchCloseSignals() {
 // without a word, by SIGPIPE, where a launcher stopped reading its stderr.
 void failBrokenPipeWrites() { signal(SIGPIPE, SIG_IGN); }
 
+// Memory shared with a display server is a file, and a file-size limit
+// (ulimit -f) counts it: past the limit the kernel would kill the program
+// without a word. Ignored, the call fails, and the program takes a way that
+// needs no such file.
+void failWritesPastTheFileSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
+
 }  // namespace
 
 void prepareProcess() {
     openStandardStreams();
     catchCloseSignals();
     failBrokenPipeWrites();
+    failWritesPastTheFileSizeLimit();
 }
 
 }  // namespace win32
