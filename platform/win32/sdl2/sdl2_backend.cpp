@@ -5,10 +5,16 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <unistd.h>
+#include <wayland-client.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <utility>
 
 #include "sdl2_video_driver.h"
+#include "win32_platform.h"
 #include "sdl2_x11_title.h"
 
 namespace win32 {
@@ -50,22 +56,30 @@ bool Sdl2WindowBackend::open(std::string& error) {
         error = choice.whyNone;
         return false;
     }
-    // Over an SDL_VIDEODRIVER that is set but empty, which SDL would take as
-    // leave to try every driver it has.
-    if (!choice.drivers.empty())
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.drivers.c_str(), SDL_HINT_OVERRIDE);
     // NOTE: SDL opens an input method as it starts, for which libX11 parses
     // the locale's whole compose table (xkbcommon does so on Wayland when the
     // keyboard arrives): half a megabyte of text for UTF-8, the largest single
     // cost before the first picture. The program reads no text, so it needs
     // no compose sequences.
     m_noComposeSequences = std::make_unique<EmptyComposeTable>();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = choice.whyNoneAnswered(SDL_GetError());
-        return false;
+    // Each driver started on its own, so that one that works spares asking
+    // the next anything: a Wayland compositor that would hang or crash SDL
+    // is not even looked at where X11 comes first and answers.
+    NoDriverStarted notStarted;
+    for (const VideoDriverAttempt& attempt : choice.attempts) {
+        if (closeSignalled()) break;  // the user gave up on the start: no need to say why it failed
+        if (!mayStart(attempt, notStarted)) continue;
+        // Over an SDL_VIDEODRIVER that is set but empty, which SDL would take
+        // as leave to try every driver it has.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, attempt.driver.c_str(), SDL_HINT_OVERRIDE);
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+            m_open = true;
+            return true;
+        }
+        notStarted.failed(attempt, SDL_GetError());
     }
-    m_open = true;
-    return true;
+    error = notStarted.said();
+    return false;
 }
 
 Sdl2WindowBackend::Window* Sdl2WindowBackend::find(HWND window) {
@@ -91,7 +105,10 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
     setLegacyX11Title(sdl, utf8Title);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11) m_x11 = info.info.x11.display;
+    if (SDL_GetWindowWMInfo(sdl, &info)) {
+        if (info.subsystem == SDL_SYSWM_X11) m_x11 = info.info.x11.display;
+        if (info.subsystem == SDL_SYSWM_WAYLAND) m_wayland = info.info.wl.display;
+    }
     m_windows[window].sdl = sdl;
     return true;
 }
@@ -106,7 +123,7 @@ void Sdl2WindowBackend::destroyWindow(HWND window) {
 
 Sdl2Presenter* Sdl2WindowBackend::presenterOf(Window& record) {
     if (!record.presenter && record.presenterError.empty()) {
-        record.presenter = pickPresenter(record.sdl, record.presenterError);
+        record.presenter = pickPresenter(record.sdl, record.nextPresenter, record.presenterError);
         m_readOutsideSdl = true;  // picking asks the server about the window
     }
     return record.presenter.get();
@@ -154,12 +171,25 @@ bool Sdl2WindowBackend::displayMayHaveSpoken() {
     return poll(&connection, 1, 0) != 0;
 }
 
+// NOTE: SDL 2.26 turns a broken Wayland connection into SDL_QUIT, as if the
+// person had closed every window; on X11 the same loss ends the program with
+// Xlib's line and 1, and so it does here.
+void Sdl2WindowBackend::exitIfTheCompositorWentAway() {
+    const int lost = m_wayland ? wl_display_get_error(m_wayland) : 0;
+    if (lost == 0) return;
+    const char* socket = SDL_getenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr, "%s: lost the connection to the Wayland compositor at WAYLAND_DISPLAY=%s: %s\n",
+                 programName(), socket && *socket ? socket : "wayland-0", std::strerror(lost));
+    std::exit(1);
+}
+
 void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
     if (displayMayHaveSpoken()) SDL_PumpEvents();
     SDL_Event event;
     // What SDL queued itself (a window shown, say) comes out without a look at the server.
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         if (event.type == SDL_QUIT) {
+            exitIfTheCompositorWentAway();
             for (const auto& [window, record] : m_windows)
                 events.push_back({WindowEvent::Kind::CloseRequested, window, {}});
             continue;
@@ -216,13 +246,23 @@ bool Sdl2WindowBackend::preparePresentation(HWND window, std::string& error) {
 PixelSpan Sdl2WindowBackend::lockClientPixels(HWND window, std::string& error) {
     Window* record = find(window);
     if (!record) return {};
-    Sdl2Presenter* presenter = presenterOf(*record);
-    if (!presenter) {
-        error = record->presenterError;
-        return {};
+    // NOTE: a way of presenting can fail at any time, not only at the start:
+    // the X server refuses to map the memory of a larger window, a file-size
+    // limit stops it growing. The next way in order takes over; only when
+    // none is left does the device hear of it.
+    for (;;) {
+        Sdl2Presenter* presenter = presenterOf(*record);
+        if (!presenter) {
+            error = record->presenterError;
+            return {};
+        }
+        m_readOutsideSdl = true;  // a presenter may wait for the server's replies
+        std::string failure;
+        const PixelSpan pixels = presenter->lock(failure);
+        if (failure.empty()) return pixels;
+        record->presenter.reset();
+        record->showsLastPresent = false;
     }
-    m_readOutsideSdl = true;  // a presenter may wait for the server's replies
-    return presenter->lock(error);
 }
 
 void Sdl2WindowBackend::presentClientPixels(HWND window) {
@@ -248,8 +288,12 @@ int Sdl2WindowBackend::refreshRateHz(HWND window) {
     return mode.refresh_rate;
 }
 
-// TODO(desktop box): the line on stderr is all a Linux user gets for now;
-// a box of SDL's own needs the tests to answer it as a person would.
-void Sdl2WindowBackend::showMessageBox(const std::string&, const std::string&, bool) {}
+// A program started from a menu has no terminal: the box is what its user
+// sees. SDL draws it itself on X11; on Wayland SDL 2.26 runs zenity for it,
+// and where that is missing the line on stderr is all there is.
+void Sdl2WindowBackend::showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) {
+    SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, utf8Caption.c_str(),
+                             utf8Text.c_str(), nullptr);
+}
 
 }  // namespace win32

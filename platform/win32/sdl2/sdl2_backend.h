@@ -11,6 +11,7 @@
 
 struct SDL_Window;
 typedef struct _XDisplay Display;
+struct wl_display;
 
 namespace win32 {
 
@@ -41,18 +42,23 @@ private:
     struct Window {
         SDL_Window* sdl = nullptr;
         std::unique_ptr<Sdl2Presenter> presenter;  // picked at the first need
-        std::string presenterError;                // why none could be, once tried
+        std::size_t nextPresenter = 0;             // where to go on when it fails
+        std::string presenterError;                // why none could be, once all were tried
         bool presented = false;
         bool showsLastPresent = false;
     };
     Window* find(HWND window);
     // Whether the display server may have said anything since SDL last looked.
     bool displayMayHaveSpoken();
+    // Ends the program, saying so, where SDL's quit came from a lost
+    // connection to the compositor rather than from the person.
+    void exitIfTheCompositorWentAway();
     Sdl2Presenter* presenterOf(Window& record);
     HWND findById(unsigned id) const;
 
     bool m_open = false;
     Display* m_x11 = nullptr;         // SDL's X connection, on X11
+    wl_display* m_wayland = nullptr;  // SDL's compositor connection, on Wayland
     bool m_readOutsideSdl = true;     // our presenters read from it since SDL last looked
     std::map<HWND, Window> m_windows;
     std::unique_ptr<EmptyComposeTable> m_noComposeSequences;  // while SDL runs

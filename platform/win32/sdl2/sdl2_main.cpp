@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     win32::Sdl2WindowBackend desktop;
     std::string error;
     if (!desktop.open(error)) {
+        if (win32::closeSignalled()) return 0;  // closed before it had a window, as it asked
         std::fprintf(stderr, "%s: cannot open a window: no display available (%s)\n",
                      win32::programName(), error.c_str());
         return 1;

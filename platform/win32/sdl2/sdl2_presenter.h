@@ -3,6 +3,7 @@
 // window gets the cheapest that works there, picked once in pickPresenter.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,8 +26,10 @@ public:
     virtual void fill(std::uint32_t color) = 0;
 };
 
-// The first way that works for this window, or null with the reason.
-std::unique_ptr<Sdl2Presenter> pickPresenter(SDL_Window* window, std::string& error);
+// The first way that works for this window, in order of cost, from the
+// `next`th on; `next` is left on the one after it, where to go on should it
+// fail later. Null, with the reason, where none works.
+std::unique_ptr<Sdl2Presenter> pickPresenter(SDL_Window* window, std::size_t& next, std::string& error);
 
 // On X11, memory shared with a local X server that maps it from a file
 // (MIT-SHM 1.2), for windows of 8 bits a channel.

@@ -10,45 +10,36 @@ namespace win32 {
 
 namespace {
 
+// A compositor that has not answered in this long is taken as not there.
+constexpr std::chrono::seconds waylandPatience{1};
+
+bool isWayland(const std::string& driver) { return SDL_strcasecmp(driver.c_str(), "wayland") == 0; }
+
 // NOTE: SDL 2 releases up to 2.28 at least crash as they start on a Wayland
 // compositor that offers no seat (a kiosk with no keyboard or pointer, a
 // headless compositor): they use the seat's state without looking for it.
 // The fix came to SDL 2 in 2024, in the 2.30 series or 2.32; every release
-// before 2.32 counts as affected, to be safe. Such a compositor is no driver
-// to try; `why` says so for the message.
-bool sdlWouldCrashOnWayland(std::string& why) {
-    SDL_version version;
-    SDL_GetVersion(&version);
-    if (SDL_VERSIONNUM(version.major, version.minor, version.patch) >= SDL_VERSIONNUM(2, 32, 0)) return false;
-    if (waylandCompositorHasSeat().value_or(true)) return false;  // none that answers: SDL says so itself
-    const char* socket = SDL_getenv("WAYLAND_DISPLAY");
-    why = "the Wayland compositor at WAYLAND_DISPLAY=" + std::string(socket && *socket ? socket : "wayland-0") +
-          " has no seat, which SDL " + std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
-          std::to_string(version.patch) + " cannot start without";
-    return true;
+// before 2.32 counts as affected, to be safe.
+bool sdlCrashesWithoutASeat(std::string& version) {
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    version = std::to_string(linked.major) + "." + std::to_string(linked.minor) + "." + std::to_string(linked.patch);
+    return SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) < SDL_VERSIONNUM(2, 32, 0);
 }
 
-// A list of SDL's drivers, "x11,wayland" say, without the Wayland one.
-std::string withoutWayland(const std::string& drivers) {
-    std::string kept;
-    for (std::size_t start = 0; start <= drivers.size();) {
-        const std::size_t end = std::min(drivers.find(',', start), drivers.size());
-        const std::string driver = drivers.substr(start, end - start);
-        if (!driver.empty() && SDL_strcasecmp(driver.c_str(), "wayland") != 0)
-            kept += (kept.empty() ? "" : ",") + driver;
+std::string waylandPlace() {
+    const char* socket = SDL_getenv("WAYLAND_DISPLAY");
+    return "WAYLAND_DISPLAY=" + std::string(socket && *socket ? socket : "wayland-0");
+}
+
+// The drivers the user named, "x11,wayland" say, each its own attempt.
+VideoDriverChoice driversTheUserNamed(const std::string& named) {
+    VideoDriverChoice choice;
+    for (std::size_t start = 0; start <= named.size();) {
+        const std::size_t end = std::min(named.find(',', start), named.size());
+        if (end > start) choice.attempts.push_back({named.substr(start, end - start), {}});
         start = end + 1;
     }
-    return kept;
-}
-
-// A driver the user names is theirs to have, offscreen ones included, bar
-// one that would crash.
-VideoDriverChoice driversTheUserNamed(const std::string& requested) {
-    VideoDriverChoice choice;
-    const std::string drivers = withoutWayland(requested);
-    if (drivers == requested || !sdlWouldCrashOnWayland(choice.passedOver)) return choice;
-    if (drivers.empty()) choice.whyNone = choice.passedOver;
-    choice.drivers = drivers;
     return choice;
 }
 
@@ -60,35 +51,64 @@ VideoDriverChoice driversFromEnvironment() {
     VideoDriverChoice choice;
     const char* x11 = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const char* handedOver = SDL_getenv("WAYLAND_SOCKET");  // a connection the compositor made for us
     const char* runtimeDir = SDL_getenv("XDG_RUNTIME_DIR");
-    if (x11 && *x11) {
-        choice.drivers = "x11";
-        choice.places = std::string("DISPLAY=") + x11;
-    }
+    if (x11 && *x11) choice.attempts.push_back({"x11", std::string("DISPLAY=") + x11});
     // A socket name that is not a path is looked for in XDG_RUNTIME_DIR.
-    const bool findable = wayland && *wayland && (wayland[0] == '/' || (runtimeDir && *runtimeDir));
-    if (findable && !sdlWouldCrashOnWayland(choice.passedOver)) {
-        choice.drivers += choice.drivers.empty() ? "wayland" : ",wayland";
-        choice.places += (choice.places.empty() ? "WAYLAND_DISPLAY=" : " nor at WAYLAND_DISPLAY=") + std::string(wayland);
-    }
-    if (!choice.drivers.empty()) return choice;
-    if (!choice.passedOver.empty()) choice.whyNone = choice.passedOver;
-    else choice.whyNone = wayland && *wayland ? "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not"
-                                              : "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (handedOver && *handedOver)
+        choice.attempts.push_back({"wayland", std::string("WAYLAND_SOCKET=") + handedOver});
+    else if (wayland && *wayland && (wayland[0] == '/' || (runtimeDir && *runtimeDir)))
+        choice.attempts.push_back({"wayland", waylandPlace()});
+    if (choice.attempts.empty())
+        choice.whyNone = wayland && *wayland ? "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not"
+                                             : "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return choice;
 }
 
 }  // namespace
 
-std::string VideoDriverChoice::whyNoneAnswered(const char* sdlReason) const {
-    std::string why = places.empty() ? std::string(sdlReason) : "no display server answers at " + places;
-    if (!passedOver.empty()) why += ", and " + passedOver;
-    return why;
+VideoDriverChoice chooseVideoDrivers() {
+    const char* named = SDL_getenv("SDL_VIDEODRIVER");
+    return named && *named ? driversTheUserNamed(named) : driversFromEnvironment();
 }
 
-VideoDriverChoice chooseVideoDrivers() {
-    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    return requested && *requested ? driversTheUserNamed(requested) : driversFromEnvironment();
+bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted) {
+    if (!isWayland(attempt.driver)) return true;
+    // NOTE: a connection handed over in WAYLAND_SOCKET can be used once, by
+    // SDL; asking it anything first would spend it.
+    const char* handedOver = SDL_getenv("WAYLAND_SOCKET");
+    if (handedOver && *handedOver) return true;
+    const std::string place = attempt.place.empty() ? waylandPlace() : attempt.place;
+    switch (askWaylandCompositor(waylandPatience)) {
+        case WaylandCompositor::WithSeat: return true;
+        case WaylandCompositor::Silent:
+            notStarted.silentPlaces.push_back(place);
+            return false;
+        case WaylandCompositor::WithoutSeat: {
+            std::string version;
+            if (!sdlCrashesWithoutASeat(version)) return true;
+            notStarted.reasons.push_back("the Wayland compositor at " + place + " has no seat, which SDL " + version +
+                                         " cannot start without");
+            return false;
+        }
+    }
+    return true;
+}
+
+void NoDriverStarted::failed(const VideoDriverAttempt& attempt, const std::string& sdlReason) {
+    // SDL's words where the driver could not even connect.
+    if (!attempt.place.empty() && sdlReason == attempt.driver + " not available")
+        silentPlaces.push_back(attempt.place);
+    else
+        reasons.push_back(sdlReason);
+}
+
+std::string NoDriverStarted::said() const {
+    std::string text;
+    for (const std::string& place : silentPlaces)
+        text += (text.empty() ? "no display server answers at " : " nor at ") + place;
+    for (const std::string& reason : reasons) text += (text.empty() ? "" : ", and ") + reason;
+    return text;
 }
 
 }  // namespace win32

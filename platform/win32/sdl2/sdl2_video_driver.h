@@ -1,27 +1,38 @@
-// Which of SDL's video drivers the program starts with: chosen in one place,
-// from the environment and what is known of SDL's own faults.
+// Which of SDL's video drivers the program starts with, and in which order:
+// chosen in one place, from the environment and what is known of SDL's own
+// faults.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace win32 {
 
-struct VideoDriverChoice {
-    // For SDL_HINT_VIDEODRIVER, "x11,wayland" say; empty where the user's own
-    // SDL_VIDEODRIVER stands as it is.
-    std::string drivers;
-    // Why nothing can be tried at all; empty where something can.
-    std::string whyNone;
-    // Where the display servers were looked for ("DISPLAY=:0"), for the
-    // message when none answers; empty where the user named the drivers.
-    std::string places;
-    // A compositor passed over because SDL would crash on it, and why.
-    std::string passedOver;
+struct VideoDriverAttempt {
+    std::string driver;  // "x11", "wayland", or whatever the user named
+    std::string place;   // where the environment leads ("DISPLAY=:0"); empty where the user named it
+};
 
-    // The reason to give when SDL starts on none of the drivers, with SDL's own.
-    std::string whyNoneAnswered(const char* sdlReason) const;
+struct VideoDriverChoice {
+    std::vector<VideoDriverAttempt> attempts;  // each started on its own, in this order
+    std::string whyNone;                       // where there is nothing to attempt at all
 };
 
 VideoDriverChoice chooseVideoDrivers();
+
+// Why the attempts came to nothing, in words: the program's where no server
+// answered at a place, SDL's own where one answered and SDL could not start.
+struct NoDriverStarted {
+    std::vector<std::string> silentPlaces;
+    std::vector<std::string> reasons;
+    // An attempt SDL failed, with SDL's reason.
+    void failed(const VideoDriverAttempt& attempt, const std::string& sdlReason);
+    std::string said() const;
+};
+
+// Whether SDL may be started on the driver: not on a Wayland compositor that
+// does not answer (stopped, hung: SDL would wait for ever), nor on one that
+// has no seat where this SDL would crash; why not goes into `notStarted`.
+bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted);
 
 }  // namespace win32

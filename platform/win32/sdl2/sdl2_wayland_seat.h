@@ -1,12 +1,15 @@
 // What the Wayland compositor the environment names offers for input.
 #pragma once
 
-#include <optional>
+#include <chrono>
 
 namespace win32 {
 
+enum class WaylandCompositor { WithSeat, WithoutSeat, Silent };
+
 // Whether the compositor at WAYLAND_DISPLAY advertises a seat (keyboards and
-// pointers come through one); none where it cannot be reached.
-std::optional<bool> waylandCompositorHasSeat();
+// pointers come through one). Silent where it cannot be reached, or does not
+// answer within `patience` (stopped, hung), or a close signal came meanwhile.
+WaylandCompositor askWaylandCompositor(std::chrono::milliseconds patience);
 
 }  // namespace win32
