@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <thread>
@@ -33,7 +34,9 @@ XDesktop::~XDesktop() {
     if (m_display) XCloseDisplay(m_display);
 }
 
-XWindow XDesktop::find(const std::string& name) { return findBelow(DefaultRootWindow(m_display), name); }
+XWindow XDesktop::find(const std::string& name) { return findBelow(DefaultRootWindow(m_display), name, false); }
+
+XWindow XDesktop::findShown(const std::string& name) { return findBelow(DefaultRootWindow(m_display), name, true); }
 
 std::pair<int, int> XDesktop::size(XWindow window) {
     XWindowAttributes attributes = {};
@@ -83,18 +86,24 @@ std::optional<Image> XDesktop::grab(XWindow window, int x, int y, int width, int
     XWindowAttributes attributes = {};
     if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.map_state != IsViewable)
         return std::nullopt;
-    XImage* shot = XGetImage(m_display, window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    if (!shot) return std::nullopt;
     const Visual* visual = attributes.visual;
     Image image{width, height, {}};
     image.pixels.reserve(std::size_t(width) * std::size_t(height));
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column) {
-            const unsigned long pixel = XGetPixel(shot, column, row);
-            image.pixels.push_back(channel(pixel, visual->red_mask) << 16 |
-                                   channel(pixel, visual->green_mask) << 8 | channel(pixel, visual->blue_mask));
-        }
-    XDestroyImage(shot);
+    // NOTE: in bands of rows, so that a server short of memory (the tests
+    // run some under a limit) need not hold a large window's image at once.
+    constexpr int bandRows = 64;
+    for (int top = 0; top < height; top += bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        XImage* band = XGetImage(m_display, window, x, y + top, unsigned(width), unsigned(rows), AllPlanes, ZPixmap);
+        if (!band) return std::nullopt;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < width; ++column) {
+                const unsigned long pixel = XGetPixel(band, column, row);
+                image.pixels.push_back(channel(pixel, visual->red_mask) << 16 |
+                                       channel(pixel, visual->green_mask) << 8 | channel(pixel, visual->blue_mask));
+            }
+        XDestroyImage(band);
+    }
     return image;
 }
 
@@ -158,13 +167,13 @@ void XDesktop::coverAndUncover(XWindow window) {
     XSync(m_display, False);
 }
 
-XWindow XDesktop::findBelow(XWindow parent, const std::string& name) {
-    if (titleOf(parent) == name) return parent;
+XWindow XDesktop::findBelow(XWindow parent, const std::string& name, bool shownOnly) {
+    if (titleOf(parent) == name && (!shownOnly || viewable(parent))) return parent;
     Window root, parentOfParent, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(m_display, parent, &root, &parentOfParent, &children, &count)) return 0;
     XWindow found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) found = findBelow(children[i], name);
+    for (unsigned i = 0; i < count && !found; ++i) found = findBelow(children[i], name, shownOnly);
     if (children) XFree(children);
     return found;
 }

@@ -27,6 +27,9 @@ public:
     // The window whose _NET_WM_NAME (or, failing that, WM_NAME) is exactly
     // `name`, or 0.
     XWindow find(const std::string& name);
+    // The same, among the windows on screen (viewable) only: a message box
+    // beside a hidden window of the same title, say.
+    XWindow findShown(const std::string& name);
     std::pair<int, int> size(XWindow window);
     // WM_NAME in UTF-8, as window managers that read only it decode it.
     std::string legacyTitle(XWindow window);
@@ -51,7 +54,7 @@ public:
     void coverAndUncover(XWindow window);
 
 private:
-    XWindow findBelow(XWindow parent, const std::string& name);
+    XWindow findBelow(XWindow parent, const std::string& name, bool shownOnly);
     std::string titleOf(XWindow window);
     void sendToRoot(XWindow window, const char* message, long source);
     std::optional<Image> grab(XWindow window, int x, int y, int width, int height);

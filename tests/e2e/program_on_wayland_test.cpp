@@ -2,10 +2,12 @@
 // the tests' X display, so that what it draws can be looked at there.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display_servers.h"
@@ -109,6 +111,97 @@ TEST(OnWaylandWithoutASeat, ProgramRunsOrSaysWhyButNeverCrashes) {
         EXPECT_NE(said.find(why), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
+}
+
+// A compositor that has stopped answering (stopped, hung) is not waited for
+// for ever: beside a working X display the program shows its window there
+// without asking the compositor anything; alone, it gives up on it and says
+// so; and a close signal while it waits ends it with 0.
+TEST(OnAHungCompositor, ProgramNeverWaitsForItForEver) {
+    OwnWeston weston(OwnWeston::Output::Headless, 800, 600);
+    ASSERT_TRUE(weston.ready()) << "weston did not start; see its log in " << weston.runtimeDirectory();
+    weston.signal(SIGSTOP);
+    const std::vector<std::string> hung = {"WAYLAND_DISPLAY=" + weston.socket(),
+                                           "XDG_RUNTIME_DIR=" + weston.runtimeDirectory()};
+    if (std::getenv("DISPLAY")) {
+        SCOPED_TRACE("beside a working X display");
+        XDesktop desktop;
+        ASSERT_TRUE(desktop.open());
+        LaunchedProgram program({.command = {VORLAN_PROGRAM}, .extraEnvironment = hung, .unsetEnvironment = {"SDL_VIDEODRIVER"}});
+        EXPECT_TRUE(waitFor([&] { return desktop.find(title) != 0; }, 5s)) << program.errors();
+        program.kill(SIGTERM);
+        EXPECT_EQ(program.exitCode(2s), 0) << program.errors();
+    }
+    {
+        SCOPED_TRACE("alone");
+        LaunchedProgram program({.command = {VORLAN_PROGRAM}, .extraEnvironment = hung,
+                                 .unsetEnvironment = {"DISPLAY", "SDL_VIDEODRIVER"}});
+        EXPECT_EQ(program.exitCode(5s), 1);
+        const std::string said = program.errors();
+        EXPECT_EQ(said, "vorlan: cannot open a window: no display available (no display server answers at "
+                        "WAYLAND_DISPLAY=" + weston.socket() + ")\n");
+    }
+    {
+        SCOPED_TRACE("closed while it waits");
+        LaunchedProgram program({.command = {VORLAN_PROGRAM}, .extraEnvironment = hung,
+                                 .unsetEnvironment = {"DISPLAY", "SDL_VIDEODRIVER"}});
+        std::this_thread::sleep_for(300ms);
+        program.kill(SIGTERM);
+        EXPECT_EQ(program.exitCode(2s), 0) << program.errors();
+    }
+    weston.signal(SIGCONT);
+}
+
+// The program on a compositor that shows it, launched in turn: through the
+// compositor's socket, or through a connection the compositor handed over
+// (WAYLAND_SOCKET), as a compositor starting a client does.
+class OnWestonShown : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display for weston to show its output on";
+        ASSERT_TRUE(weston.ready()) << "weston did not start; see its log in " << weston.runtimeDirectory();
+        ASSERT_TRUE(desktop.open());
+        ASSERT_TRUE(waitFor([&] { return (output = desktop.find(OwnWeston::outputTitle)) != 0; }, 10s));
+    }
+    bool showsTheProgram() {
+        return waitFor([&] {
+            const auto picture = desktop.pixels(output);
+            const auto client = picture ? clientAreaIn(*picture) : std::nullopt;
+            return client && showsTheScene(*client);
+        }, 10s);
+    }
+    OwnWeston weston{OwnWeston::Output::XWindow, 1024, 768};
+    XDesktop desktop;
+    XWindow output = 0;
+};
+
+TEST_F(OnWestonShown, AConnectionHandedOverInWaylandSocketIsTaken) {
+    const int connection = weston.connect();
+    ASSERT_GE(connection, 0);
+    LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                             .extraEnvironment = {"WAYLAND_SOCKET=" + std::to_string(connection),
+                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(), thirdPartyLeaksIgnored},
+                             .unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}});
+    close(connection);  // the program's now
+    EXPECT_TRUE(showsTheProgram()) << program.errors();
+    program.kill(SIGTERM);
+    EXPECT_EQ(program.exitCode(2s), 0) << program.errors();
+}
+
+// A compositor that dies is no person closing the window: the program ends
+// with 1 and says why, as it does when it loses an X server.
+TEST_F(OnWestonShown, ACompositorThatDiesEndsTheProgramWithOneAndALine) {
+    LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                             .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
+                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(), thirdPartyLeaksIgnored},
+                             .unsetEnvironment = {"DISPLAY"}});
+    ASSERT_TRUE(showsTheProgram()) << program.errors();
+    weston.signal(SIGKILL);
+    EXPECT_EQ(program.exitCode(3s), 1);
+    const std::string said = program.errors();
+    EXPECT_EQ(said.rfind("vorlan: lost the connection to the Wayland compositor at WAYLAND_DISPLAY=" + weston.socket(), 0), 0u)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 }  // namespace

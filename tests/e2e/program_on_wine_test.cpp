@@ -128,7 +128,7 @@ TEST_F(UnderWine, NoDeviceIsSaidInABoxThatStaysUntilAnswered) {
     ASSERT_TRUE(noDirect3D.set());
     LaunchedProgram launched(program());
     XWindow box = 0;
-    ASSERT_TRUE(waitFor([&] { return (box = desktop.find(title)) != 0 && desktop.viewable(box); }, 30s))
+    ASSERT_TRUE(waitFor([&] { return (box = desktop.findShown(title)) != 0; }, 30s))
         << "no box; the program said: " << launched.errors();
     std::this_thread::sleep_for(3s);
     EXPECT_TRUE(desktop.viewable(box)) << "the box is still up after 3 s";

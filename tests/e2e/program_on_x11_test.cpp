@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "display_servers.h"
+#include "offscreen_scene.h"
 #include "pictures.h"
 #include "window_checks.h"
 
@@ -125,16 +127,73 @@ TEST(OnAnotherXScreen, OtherDepthsAndNoSharedMemoryShowTheScene) {
     }
 }
 
-TEST(OnAnotherXScreen, EightBitsCannotShowItAndTheProgramSaysSo) {
+// A palette of 8 bits cannot show the scene: the program says so in a box on
+// that screen, which stays until it is answered, and in one line.
+TEST(OnAnotherXScreen, EightBitsCannotShowItAndTheProgramSaysSoInABox) {
     OwnXServer server(8, 1024, 768);
     ASSERT_TRUE(server.ready());
+    XDesktop desktop(server.display().c_str());
+    ASSERT_TRUE(desktop.open());
     LaunchedProgram launched(program({.extraEnvironment = {"DISPLAY=" + server.display()}}));
+    XWindow box = 0;
+    ASSERT_TRUE(waitFor([&] { return (box = desktop.findShown(title)) != 0; }, 5s))
+        << "no box; the program said: " << launched.errors();
+    EXPECT_FALSE(launched.exitCode(500ms)) << "the box waits for its answer";
+    desktop.pressKey(box, "Return");
     EXPECT_EQ(launched.exitCode(5s), 1);
     const std::string said = launched.errors();
     EXPECT_EQ(said.rfind("vorlan: cannot create the Direct3D 9 device: D3DERR_NOTAVAILABLE (0x8876086A): "
                          "cannot present to the window: ", 0), 0u)
         << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "one line: " << said;
+}
+
+// Limits a launcher or a server may run under. Memory shared with the X
+// server is a file, which a file-size limit counts, and which a server under
+// an address-space limit may refuse to map for a larger window: the program
+// shows the scene all the same, through the next way of presenting, and has
+// nothing to say.
+TEST(UnderLimits, TheSceneShowsAtTheStartAndAfterAResize) {
+    const struct {
+        const char* what;
+        std::string programLimit, serverLimit;
+        int width, height;
+    } cases[] = {
+        {"no file may grow", "ulimit -f 0", "", 800, 600},
+        {"files of up to 4 MB, and a window that outgrows them", "ulimit -f 4000", "", 1200, 900},
+        {"a server that cannot map a larger window", "", "ulimit -v 244000", 1990, 1490},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnXServer server(24, 2400, 1800, {}, c.serverLimit);  // room for the largest window, whole
+        ASSERT_TRUE(server.ready());
+        XDesktop desktop(server.display().c_str());
+        ASSERT_TRUE(desktop.open());
+        Launch launch = program({.extraEnvironment = {"DISPLAY=" + server.display()}});
+        if (!c.programLimit.empty()) launch.command = {"/bin/sh", "-c", c.programLimit + "; exec \"$0\"", VORLAN_PROGRAM};
+        LaunchedProgram launched(launch);
+        XWindow window = 0;
+        ASSERT_TRUE(waitFor([&] {
+            window = desktop.find(title);
+            return window && desktop.pixelAt(window, 5, 5) == pictures::yellow;
+        }, 5s)) << launched.errors();
+        desktop.resize(window, c.width, c.height);
+        const Image drawn = [&] {  // the 800 x 600 back buffer, stretched over the new size
+            OffscreenScene offscreen;
+            offscreen.resizeClient(c.width, c.height);
+            offscreen.drawFrame();
+            return offscreen.presented();
+        }();
+        const auto seen = pictureOnce(desktop, window, [&](const Image& picture) {
+            return picture.width == c.width && picture.height == c.height && sameColoursWithin(picture, drawn, 1, "");
+        }, 5s);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->width, c.width);
+        EXPECT_TRUE(sameColoursWithin(*seen, drawn, 1, "under-limits"));
+        launched.kill(SIGTERM);
+        EXPECT_EQ(launched.exitCode(2s), 0);
+        EXPECT_EQ(launched.errors(), "") << "nothing to say: the scene kept showing";
+    }
 }
 
 // Whatever leads nowhere, the program says so in one line of its own and fails.

@@ -1,6 +1,8 @@
 #include "display_servers.h"
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -11,7 +13,7 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-OwnXServer::OwnXServer(int depth, int width, int height, std::vector<std::string> options) {
+OwnXServer::OwnXServer(int depth, int width, int height, std::vector<std::string> options, std::string limit) {
     // A display number no other server holds: X servers keep a lock file per number.
     for (int number = 100 + getpid() % 400; number < 1000; ++number) {
         // NOTE: snprintf, as GCC 12 warns wrongly (-Wrestrict) about "..." + std::string here.
@@ -24,6 +26,7 @@ OwnXServer::OwnXServer(int depth, int width, int height, std::vector<std::string
         m_display = display;
         Launch launch{.command = {"/usr/bin/Xvfb", m_display, "-screen", "0", screen, "-nolisten", "tcp"}};
         launch.command.insert(launch.command.end(), options.begin(), options.end());
+        if (!limit.empty()) launch.command.insert(launch.command.begin(), {"/bin/sh", "-c", limit + "; exec \"$0\" \"$@\""});
         m_server = std::make_unique<LaunchedProgram>(launch);
         const std::string socket = socketPath;
         m_ready = waitFor([&] { return std::filesystem::exists(socket) || m_server->exitCode(0ms); }, 10s) &&
@@ -61,6 +64,20 @@ OwnWeston::OwnWeston(Output output, int width, int height) {
     const std::string socket = m_runtimeDirectory + "/" + m_socket;
     m_ready = waitFor([&] { return std::filesystem::exists(socket) || m_server->exitCode(0ms); }, 15s) &&
               !m_server->exitCode(0ms);
+}
+
+int OwnWeston::connect() const {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);  // not close-on-exec: the program inherits it
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string path = m_runtimeDirectory + "/" + m_socket;
+    if (fd < 0 || path.size() >= sizeof(address.sun_path)) return -1;
+    path.copy(address.sun_path, path.size());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 OwnWeston::~OwnWeston() {

@@ -11,10 +11,11 @@
 namespace e2e {
 
 // An Xvfb of the test's own, with one screen of the given depth and no
-// window manager; `options` are more of Xvfb's ("-extension MIT-SHM", say).
+// window manager; `options` are more of Xvfb's ("-extension MIT-SHM", say),
+// `limit` a shell's ulimit to start it under ("ulimit -v 244000").
 class OwnXServer {
 public:
-    OwnXServer(int depth, int width, int height, std::vector<std::string> options = {});
+    OwnXServer(int depth, int width, int height, std::vector<std::string> options = {}, std::string limit = {});
     ~OwnXServer();
     bool ready() const { return m_ready; }
     const std::string& display() const { return m_display; }  // ":N"
@@ -39,6 +40,11 @@ public:
     const std::string& runtimeDirectory() const { return m_runtimeDirectory; }
     // Its output window's title on the X display (Output::XWindow).
     static constexpr const char* outputTitle = "Weston Compositor - screen0";
+    // SIGSTOP makes it hang, SIGCONT brings it back, SIGKILL ends it at once.
+    void signal(int number) { m_server->kill(number); }
+    // A connection to it, made as a compositor makes one for a client it
+    // starts (WAYLAND_SOCKET); -1 where it cannot be made.
+    int connect() const;
 
 private:
     std::string m_runtimeDirectory, m_socket;
