@@ -48,7 +48,8 @@ TEST_F(VideoDrivers, FollowTheEnvironmentOrWhatTheUserNamed) {
         {{{"WAYLAND_SOCKET", "5"}}, "wayland@WAYLAND_SOCKET=5", ""},
         {{{"WAYLAND_DISPLAY", "w"}}, "", "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not"},
         {{}, "", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
-        {{{"SDL_VIDEODRIVER", "wayland,x11"}, {"DISPLAY", ":1"}}, "wayland@ x11@", ""},
+        {{{"SDL_VIDEODRIVER", "wayland,x11"}, {"DISPLAY", ":1"}}, "wayland@WAYLAND_DISPLAY=wayland-0 x11@DISPLAY=:1", ""},
+        {{{"SDL_VIDEODRIVER", "offscreen"}}, "offscreen@", ""},
         {{{"SDL_VIDEODRIVER", ""}, {"DISPLAY", ":1"}}, "x11@DISPLAY=:1", ""},
     };
     for (const auto& c : cases) {
@@ -63,7 +64,7 @@ TEST_F(VideoDrivers, FollowTheEnvironmentOrWhatTheUserNamed) {
 // The program's words where no server answered at a place, SDL's own where
 // one answered and SDL still could not start there.
 TEST(NoDriverStarted, SaysWhereNothingAnsweredAndKeepsSdlsReasonOtherwise) {
-    const VideoDriverAttempt x11{"x11", "DISPLAY=:9"}, wayland{"wayland", "WAYLAND_DISPLAY=w"}, named{"x11", ""};
+    const VideoDriverAttempt x11{"x11", "DISPLAY=:9"}, wayland{"wayland", "WAYLAND_DISPLAY=w"}, nowhere{"x11", ""};
     const struct {
         std::vector<std::pair<VideoDriverAttempt, const char*>> failures;
         const char* said;
@@ -72,7 +73,7 @@ TEST(NoDriverStarted, SaysWhereNothingAnsweredAndKeepsSdlsReasonOtherwise) {
         {{{x11, "No available displays"}}, "No available displays"},
         {{{x11, "x11 not available"}, {wayland, "wayland not available"}},
          "no display server answers at DISPLAY=:9 nor at WAYLAND_DISPLAY=w"},
-        {{{named, "x11 not available"}}, "x11 not available"},
+        {{{nowhere, "x11 not available"}}, "x11 not available"},
         {{{x11, "x11 not available"}, {wayland, "Failed to connect to the Wayland display"}},
          "no display server answers at DISPLAY=:9, and Failed to connect to the Wayland display"},
     };

@@ -32,12 +32,27 @@ std::string waylandPlace() {
     return "WAYLAND_DISPLAY=" + std::string(socket && *socket ? socket : "wayland-0");
 }
 
+// Where the environment leads a driver, for the message should nothing
+// answer there; nothing for drivers that need no display server.
+std::string placeOf(const std::string& driver) {
+    if (SDL_strcasecmp(driver.c_str(), "x11") == 0) {
+        const char* x11 = SDL_getenv("DISPLAY");
+        return x11 && *x11 ? std::string("DISPLAY=") + x11 : std::string();
+    }
+    if (!isWayland(driver)) return {};
+    const char* handedOver = SDL_getenv("WAYLAND_SOCKET");
+    return handedOver && *handedOver ? std::string("WAYLAND_SOCKET=") + handedOver : waylandPlace();
+}
+
 // The drivers the user named, "x11,wayland" say, each its own attempt.
 VideoDriverChoice driversTheUserNamed(const std::string& named) {
     VideoDriverChoice choice;
     for (std::size_t start = 0; start <= named.size();) {
         const std::size_t end = std::min(named.find(',', start), named.size());
-        if (end > start) choice.attempts.push_back({named.substr(start, end - start), {}});
+        if (end > start) {
+            const std::string driver = named.substr(start, end - start);
+            choice.attempts.push_back({driver, placeOf(driver)});
+        }
         start = end + 1;
     }
     return choice;
@@ -78,7 +93,7 @@ bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted) {
     // SDL; asking it anything first would spend it.
     const char* handedOver = SDL_getenv("WAYLAND_SOCKET");
     if (handedOver && *handedOver) return true;
-    const std::string place = attempt.place.empty() ? waylandPlace() : attempt.place;
+    const std::string& place = attempt.place;
     switch (askWaylandCompositor(waylandPatience)) {
         case WaylandCompositor::WithSeat: return true;
         case WaylandCompositor::Silent:

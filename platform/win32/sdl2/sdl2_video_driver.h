@@ -10,7 +10,7 @@ namespace win32 {
 
 struct VideoDriverAttempt {
     std::string driver;  // "x11", "wayland", or whatever the user named
-    std::string place;   // where the environment leads ("DISPLAY=:0"); empty where the user named it
+    std::string place;   // where the environment leads it ("DISPLAY=:0"); empty for drivers that need no server
 };
 
 struct VideoDriverChoice {
