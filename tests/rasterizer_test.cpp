@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "graphics/d3dx_matrix.h"
 #include "pictures.h"
@@ -178,6 +180,85 @@ TEST(Rasterizer, ClearedDepthDecidesWhatShows) {
     tiny.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
     tiny.draw(D3DPT_LINELIST, {tiny.at(0, 0, 0.5f), tiny.at(2, 0, 0.5f)}, false);
     EXPECT_EQ(pictures::toText(tiny.present(), black), "\n...");
+}
+
+// Rectangles that are empty, turned inside out, off the target or partly on
+// it clear what of them lies on the target, and nothing else.
+TEST(Rasterizer, ClearRectanglesAreCutToTheTarget) {
+    const struct {
+        D3DRECT rect;
+        const char* picture;
+    } cases[] = {
+        {{1, 1, 1, 2}, "\n....\n....\n...."},        // empty
+        {{3, 2, 1, 1}, "\n....\n....\n...."},        // inside out
+        {{5, 0, 9, 3}, "\n....\n....\n...."},        // right of it
+        {{-9, -9, -1, -1}, "\n....\n....\n...."},    // above and left of it
+        {{-2, 2, 2, 9}, "\n....\n....\n##.."},       // partly below and left of it
+        {{3, -5, 100, 100}, "\n...#\n...#\n...#"},  // partly right of it
+        {{LONG(0x80000000), LONG(0x80000000), 0x7FFFFFFF, 0x7FFFFFFF}, "\n####\n####\n####"},  // the whole plane
+    };
+    for (const auto& c : cases) {
+        TinyDevice tiny(4, 3);
+        tiny.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+        ASSERT_EQ(tiny.device->Clear(1, &c.rect, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(pictures::toText(tiny.present(), black), c.picture)
+            << c.rect.x1 << ", " << c.rect.y1 << " to " << c.rect.x2 << ", " << c.rect.y2;
+    }
+}
+
+// Vertices a caller should not send: not numbers, infinitely far, behind the
+// eye, or leaving nothing of the line in front of it. Nothing is drawn for
+// them (the guard band and clipping drop them), and nothing else is touched.
+TEST(Rasterizer, LinesOfNoNumbersOrBehindTheEyeDrawNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        Vertex from, to;
+    } cases[] = {
+        {"a NaN end", {nan, 0, 0.5f, 0xFF000000}, {0.5f, 0, 0.5f, 0xFF000000}},
+        {"an infinite end", {-inf, 0, 0.5f, 0xFF000000}, {inf, 0, 0.5f, 0xFF000000}},
+        {"both ends beyond the near plane", {-1, 0, -0.5f, 0xFF000000}, {1, 0, -0.25f, 0xFF000000}},
+        {"both ends beyond the far plane", {-1, 0, 1.5f, 0xFF000000}, {1, 0, 2.0f, 0xFF000000}},
+    };
+    for (const auto& c : cases) {
+        TinyDevice tiny(4, 3);
+        EXPECT_EQ(tiny.draw(D3DPT_LINELIST, {c.from, c.to}), D3D_OK) << c.what;
+        EXPECT_EQ(pictures::toText(tiny.present(), black), "\n....\n....\n....") << c.what;
+    }
+}
+
+// w at or below 0 puts a vertex behind the eye: a line wholly there draws
+// nothing, one that crosses the eye's plane draws its part in front.
+TEST(Rasterizer, VerticesBehindTheEyeAreClippedAway) {
+    TinyDevice tiny(5, 1);
+    D3DMATRIX wFromX = {{{1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}}};  // w = x
+    tiny.device->SetTransform(D3DTS_PROJECTION, &wFromX);
+    EXPECT_EQ(tiny.draw(D3DPT_LINELIST, {{-1, 0, 0.25f, 0xFF000000}, {-0.5f, 0, 0.25f, 0xFF000000}}), D3D_OK);
+    EXPECT_EQ(pictures::toText(tiny.present(), black), "\n.....") << "both ends behind the eye";
+    EXPECT_EQ(tiny.draw(D3DPT_LINELIST, {{-1, 0, 0.25f, 0xFF000000}, {1, 0, 0.25f, 0xFF000000}}), D3D_OK);
+    tiny.present();  // the part in front, wherever the projection puts it: drawn without fault
+}
+
+// Vertices of a position alone (12 bytes, no colour) are read as such and
+// drawn white, the colour a vertex without one has.
+TEST(Rasterizer, VerticesWithoutAColourAreWhite) {
+    TinyDevice tiny(4, 1);
+    const float positions[] = {-1.0f, 0.0f, 0.5f, 0.75f, 0.0f, 0.5f};  // two vertices, nothing after them
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(tiny.device->CreateVertexBuffer(sizeof(positions), 0, D3DFVF_XYZ, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+    void* data = nullptr;
+    buffer->Lock(0, 0, &data, 0);
+    std::memcpy(data, positions, sizeof(positions));
+    buffer->Unlock();
+    tiny.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    tiny.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    tiny.device->SetFVF(D3DFVF_XYZ);
+    tiny.device->SetStreamSource(0, buffer, 0, 12);
+    tiny.device->BeginScene();
+    EXPECT_EQ(tiny.device->DrawPrimitive(D3DPT_LINELIST, 0, 1), D3D_OK);
+    tiny.device->EndScene();
+    buffer->Release();
+    EXPECT_EQ(pictures::toText(tiny.present(), pictures::white), "\n####");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // that differs in anything shows as drawn, and a still one costs no pixels.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "d3d9_device.h"
@@ -139,6 +140,52 @@ TEST(RecordedFrames, AStillPictureRasterizesAndPresentsNothing) {
     scene.drawFrame();
     EXPECT_EQ(countsOf(device).framesExecuted, 2u);
     EXPECT_EQ(scene.desktop().window(scene.window())->presents, presents + 1);
+}
+
+// Without a depth buffer a colour clear alone makes a frame its own; with
+// depth writes off, lines leave nothing in the depth buffer. Either way a
+// frame drawn again, straight after itself or after another, shows as drawn.
+TEST(RecordedFrames, FramesWithoutDepthOrDepthWritesShowAsDrawn) {
+    for (const bool depthBuffer : {false, true}) {
+        SCOPED_TRACE(depthBuffer ? "depth writes off" : "no depth buffer");
+        TinyDevice tiny(5, 3);
+        IDirect3DDevice9* device = tiny.device;
+        if (depthBuffer) {
+            device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        } else {
+            D3DPRESENT_PARAMETERS parameters = {};
+            parameters.Windowed = TRUE;
+            parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+            ASSERT_EQ(tiny.direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, tiny.window,
+                                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device), D3D_OK);
+            device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        }
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        ASSERT_EQ(device->CreateVertexBuffer(2 * sizeof(Vertex), 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_MANAGED,
+                                             &buffer, nullptr), D3D_OK);
+        const auto frameWithALineAt = [&](int row) {
+            const Vertex line[] = {tiny.at(0, row), tiny.at(4, row)};
+            void* data = nullptr;
+            buffer->Lock(0, 0, &data, 0);
+            std::memcpy(data, line, sizeof(line));
+            buffer->Unlock();
+            device->Clear(0, nullptr, D3DCLEAR_TARGET | (depthBuffer ? D3DCLEAR_ZBUFFER : 0), 0xFFFFFFFF, 1.0f, 0);
+            device->BeginScene();
+            device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+            device->SetStreamSource(0, buffer, 0, sizeof(Vertex));
+            device->DrawPrimitive(D3DPT_LINELIST, 0, 1);
+            device->EndScene();
+            device->Present(nullptr, nullptr, nullptr, nullptr);
+            return pictures::toText(Image{5, 3, tiny.desktop.window(tiny.window)->pixels}, pictures::black);
+        };
+        EXPECT_EQ(frameWithALineAt(1), "\n.....\n#####\n.....");
+        EXPECT_EQ(frameWithALineAt(1), "\n.....\n#####\n.....");
+        EXPECT_EQ(countsOf(device).framesDropped, 1u) << "the same frame again";
+        EXPECT_EQ(frameWithALineAt(2), "\n.....\n.....\n#####");
+        EXPECT_EQ(frameWithALineAt(1), "\n.....\n#####\n.....");
+        buffer->Release();
+        if (device != tiny.device) device->Release();
+    }
 }
 
 }  // namespace

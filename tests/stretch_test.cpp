@@ -29,7 +29,9 @@ TEST(Stretch, SameSizeIsAnExactCopy) {
 
 TEST(Stretch, OneColourStaysThatColourAtAnySize) {
     const Image source = filled(80, 60, pictures::yellow);
-    for (const auto& [w, h] : {std::pair{20, 15}, {33, 61}, {160, 120}, {317, 59}}) {
+    // Below a quarter of the size every target pixel averages five or more
+    // source pixels a side: weights that did not add up would show here.
+    for (const auto& [w, h] : {std::pair{20, 15}, {33, 61}, {160, 120}, {317, 59}, {15, 11}, {7, 5}, {1, 1}}) {
         const Image target = stretched(source, w, h);
         EXPECT_EQ(std::count(target.pixels.begin(), target.pixels.end(), pictures::yellow),
                   std::ptrdiff_t(w) * h)
@@ -47,21 +49,24 @@ TEST(Stretch, HalvingAveragesEachTwoByTwoBlock) {
     EXPECT_EQ(stretched(source, 1, 1).at(0, 0), 0x404040u);
 }
 
-// A one-pixel line on yellow must stay continuous and visible from a quarter
+// A one-pixel line on yellow must stay continuous and visible from a tenth
 // of the size to four times it: every column (row) the line crosses keeps a
-// pixel visibly darker than the background.
-TEST(Stretch, OnePixelLinesStayContinuousFromAQuarterToFourTimes) {
+// pixel darker than the background, by at least its share of what a target
+// pixel covers. (A small window shrinks the back buffer by more than four.)
+TEST(Stretch, OnePixelLinesStayContinuousFromATenthToFourTimes) {
     const int width = 160, height = 120;
     for (const int row : {0, 37, 60, 119}) {
         Image source = filled(width, height, pictures::yellow);
         for (int x = 0; x < width; ++x) source.pixels[std::size_t(row * width + x)] = pictures::black;
-        for (const double scale : {0.25, 0.3, 0.45, 0.5, 0.77, 1.3, 2.0, 2.6, 4.0}) {
+        for (const double scale : {0.1, 0.125, 0.19, 0.25, 0.3, 0.45, 0.5, 0.77, 1.3, 2.0, 2.6, 4.0}) {
             const int w = int(width * scale), h = int(height * scale);
             const Image target = stretched(source, w, h);
+            // The line's share of a target pixel's rows, less a rounding step.
+            const int darkening = std::min(255 / 5, int(255 * scale) - 2);
             for (int x = 0; x < w; ++x) {
                 int darkest = 255;
                 for (int y = 0; y < h; ++y) darkest = std::min(darkest, int((target.at(x, y) >> 8) & 0xFF));
-                ASSERT_LE(darkest, 255 - 255 / 5)
+                ASSERT_LE(darkest, 255 - darkening)
                     << "column " << x << " loses the line of row " << row << " at scale " << scale
                     << "; picture: " << pictures::save(target, "stretch_broken_line");
             }

@@ -122,6 +122,20 @@ TEST(OnAnotherXScreen, OtherDepthsAndNoSharedMemoryShowTheScene) {
         const auto image = desktop.pixels(window);
         ASSERT_TRUE(image);
         EXPECT_TRUE(showsTheScene(*image));
+        // Taller only: a presenter that kept its old buffer or texture would
+        // write past it, or show it stretched wrong.
+        desktop.resize(window, 800, 640);  // still wholly on the 768-high screen
+        const Image drawn = [] {
+            OffscreenScene offscreen;
+            offscreen.resizeClient(800, 640);
+            offscreen.drawFrame();
+            return offscreen.presented();
+        }();
+        const auto taller = pictureOnce(desktop, window, [&](const Image& picture) {
+            return picture.height == 640 && sameColoursWithin(picture, drawn, 1, "");
+        }, 5s);
+        ASSERT_TRUE(taller);
+        EXPECT_TRUE(sameColoursWithin(*taller, drawn, 1, std::string(name) + "-taller"));
         launched.kill(SIGTERM);
         EXPECT_EQ(launched.exitCode(2s), 0) << launched.errors();
     }
