@@ -10,12 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
 #include <utility>
 
 #include "sdl2_video_driver.h"
-#include "win32_platform.h"
 #include "sdl2_x11_title.h"
+#include "win32_platform.h"
 
 namespace win32 {
 
