@@ -323,9 +323,7 @@ TEST(Device, ResetRestoresDefaultsKeepsManagedBuffersAndWaitsForTheDefaultPool) 
 TEST(Device, BackBufferKeepsItsSizeAndPresentStretchesOverTheClientArea) {
     TinyDevice tiny(4, 2);
     tiny.draw(D3DPT_LINELIST, {tiny.at(0, 0), tiny.at(3, 0)});
-    tiny.desktop.resize(tiny.window, {8, 4});
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    tiny.resizeClient({8, 4});
     const Image picture = tiny.present();
     ASSERT_EQ(picture.width, 8);
     ASSERT_EQ(picture.height, 4);

@@ -29,11 +29,7 @@ void baseFrame(TinyDevice& tiny) {
 // to drop. (One device at a time: the program has one.)
 Image drawnAfresh(const std::function<void(TinyDevice&)>& frame, win32::ClientSize client = {6, 4}) {
     TinyDevice fresh(6, 4);
-    if (client != win32::ClientSize{6, 4}) {
-        fresh.desktop.resize(fresh.window, client);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    }
+    if (client != win32::ClientSize{6, 4}) fresh.resizeClient(client);
     frame(fresh);
     return fresh.present();
 }
@@ -111,9 +107,7 @@ TEST(RecordedFrames, AResizedWindowShowsTheSameFrameStretched) {
     TinyDevice tiny(6, 4);
     baseFrame(tiny);
     tiny.present();
-    tiny.desktop.resize(tiny.window, {12, 8});
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    tiny.resizeClient({12, 8});
     baseFrame(tiny);
     EXPECT_EQ(tiny.present(), expected);
 }

@@ -62,6 +62,12 @@ HRESULT TinyDevice::draw(D3DPRIMITIVETYPE type, const std::vector<Vertex>& verti
     return result;
 }
 
+void TinyDevice::resizeClient(win32::ClientSize size) {
+    desktop.resize(window, size);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
 Image TinyDevice::present() {
     device->Present(nullptr, nullptr, nullptr, nullptr);
     const auto* record = desktop.window(window);

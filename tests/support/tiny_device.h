@@ -28,6 +28,8 @@ public:
     HRESULT draw(D3DPRIMITIVETYPE type, const std::vector<Vertex>& vertices, bool clear = true);
     // Presents and returns what the window shows.
     Image present();
+    // Drags the client area to a new size and lets the window hear of it.
+    void resizeClient(win32::ClientSize size);
 
     IDirect3DDevice9* device = nullptr;
     IDirect3D9* direct3d = nullptr;

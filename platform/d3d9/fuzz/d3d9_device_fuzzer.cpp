@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "d3d9_vertex_buffer.h"
 #include "null_backend.h"
 #include "win32_platform.h"
 
@@ -36,7 +37,7 @@ DWORD anyEnumValue(FuzzedDataProvider& in) { return in.ConsumeIntegralInRange<DW
 // A buffer's length: mostly within a few pages of what draws need; now and
 // then one the device must refuse, without allocating it.
 UINT anyLength(FuzzedDataProvider& in) {
-    constexpr UINT refused[] = {0, (256u << 20) + 1, 0xFFFFFFFFu};
+    constexpr UINT refused[] = {0, d3d9::VertexBuffer::maxLength + 1, 0xFFFFFFFFu};
     return in.ConsumeIntegralInRange(0, 15) == 0 ? in.PickValueInArray(refused)
                                                  : in.ConsumeIntegralInRange<UINT>(1, 4 * 4096);
 }
