@@ -70,6 +70,21 @@ bool XDesktop::viewable(XWindow window) {
     return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
+bool XDesktop::iconic(XWindow window) {
+    const Atom wmState = XInternAtom(m_display, "WM_STATE", False);
+    Atom type;
+    int format;
+    unsigned long items, left;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, window, wmState, 0, 2, False, wmState, &type, &format, &items, &left,
+                           &data) != Success ||
+        !data)
+        return false;
+    const bool minimised = format == 32 && items >= 1 && reinterpret_cast<long*>(data)[0] == IconicState;
+    XFree(data);
+    return minimised;
+}
+
 std::optional<Image> XDesktop::pixels(XWindow window) {
     const auto [width, height] = size(window);
     if (width == 0) return std::nullopt;

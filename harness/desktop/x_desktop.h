@@ -36,6 +36,9 @@ public:
     // WM_CLASS's class, which desktop entries name as StartupWMClass.
     std::string windowClass(XWindow window);
     bool viewable(XWindow window);
+    // Minimised by the window manager (WM_STATE is IconicState): shown, as
+    // a window started minimised is, not merely made.
+    bool iconic(XWindow window);
     // What the window shows, child windows included, as 0x00RRGGBB whatever
     // the screen's depth; none while it is not viewable.
     std::optional<Image> pixels(XWindow window);

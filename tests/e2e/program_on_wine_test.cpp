@@ -144,6 +144,10 @@ TEST_F(UnderWine, StartedMinimisedShowsTheSceneOnceRestored) {
     XWindow window = 0;
     ASSERT_TRUE(waitFor([&] { return (window = desktop.find(title)) != 0; }, 30s))
         << "no window; the program said: " << launched.errors();
+    // NOTE: the window is made hidden, and shown minimised only once the
+    // device is made, which on a loaded machine takes a while: restored
+    // before that, it would be mapped behind the program's back.
+    ASSERT_TRUE(waitFor([&] { return desktop.iconic(window); }, 30s)) << "shown minimised";
     std::this_thread::sleep_for(500ms);  // drawn a while minimised
     desktop.restore(window);
     ASSERT_TRUE(waitFor([&] { return desktop.viewable(window); }, 5s)) << "restored";
