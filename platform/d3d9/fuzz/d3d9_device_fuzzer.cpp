@@ -8,17 +8,19 @@
 
 #include <d3d9.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
+#include "d3d9_fuzz_frame.h"
 #include "d3d9_vertex_buffer.h"
 #include "null_backend.h"
 #include "win32_platform.h"
 
 namespace {
 
-constexpr int bufferSlots = 4;
+using namespace d3d9::fuzz;
 
 DWORD anyFvf(FuzzedDataProvider& in) {
     constexpr DWORD usual[] = {0, D3DFVF_XYZ, D3DFVF_XYZ | D3DFVF_DIFFUSE, 0x142};
@@ -42,19 +44,13 @@ UINT anyLength(FuzzedDataProvider& in) {
                                                  : in.ConsumeIntegralInRange<UINT>(1, 4 * 4096);
 }
 
-float anyFloat(FuzzedDataProvider& in) {
-    constexpr float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e30f, -1e30f, 1e-30f,
-                                 __builtin_inff(), -__builtin_inff(), __builtin_nanf("")};
-    return in.ConsumeBool() ? in.PickValueInArray(special) : in.ConsumeFloatingPoint<float>();
-}
-
 // One device on one window of the null desktop, made and given back per input.
 struct Session {
     win32::NullWindowBackend desktop;
     HWND window = nullptr;
     IDirect3D9* direct3d = nullptr;
     IDirect3DDevice9* device = nullptr;
-    std::array<IDirect3DVertexBuffer9*, bufferSlots> buffers{};
+    std::array<IDirect3DVertexBuffer9*, Step::bufferSlots> buffers{};
     bool hasDepthBuffer = false;
 
     explicit Session(FuzzedDataProvider& in) {
@@ -64,15 +60,15 @@ struct Session {
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = L"Fuzzed";
         RegisterClassExW(&wc);  // once per process; later calls find it there
-        window = CreateWindowExW(0, L"Fuzzed", L"", WS_OVERLAPPEDWINDOW, 0, 0,
-                                 in.ConsumeIntegralInRange(1, 64), in.ConsumeIntegralInRange(1, 64),
+        const Opening opening = readOpening(in);
+        window = CreateWindowExW(0, L"Fuzzed", L"", WS_OVERLAPPEDWINDOW, 0, 0, opening.width, opening.height,
                                  nullptr, nullptr, nullptr, nullptr);
         ShowWindow(window, SW_SHOW);
         direct3d = Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS parameters = {};
         parameters.Windowed = TRUE;
         parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.EnableAutoDepthStencil = hasDepthBuffer = in.ConsumeBool();
+        parameters.EnableAutoDepthStencil = hasDepthBuffer = opening.depthBuffer;
         parameters.AutoDepthStencilFormat = D3DFMT_D16;
         direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
                                D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device);
@@ -95,8 +91,9 @@ struct Session {
     }
 
     void step(FuzzedDataProvider& in) {
-        IDirect3DVertexBuffer9*& slot = buffers[in.ConsumeIntegralInRange(0, bufferSlots - 1)];
-        switch (in.ConsumeIntegralInRange(0, 13)) {
+        const Step step = readStep(in);
+        IDirect3DVertexBuffer9*& slot = buffers[step.slot];
+        switch (step.kind) {
             case 0: {
                 if (slot) slot->Release();
                 slot = nullptr;
@@ -114,7 +111,7 @@ struct Session {
                 slot->GetDesc(&desc);
                 const std::size_t locked = size ? size : desc.Size - offset;
                 for (std::size_t at = 0; at + sizeof(float) <= locked; at += sizeof(float)) {
-                    const float value = anyFloat(in);
+                    const float value = readAnyFloat(in);
                     std::memcpy(static_cast<char*>(data) + at, &value, sizeof(value));
                 }
                 if (in.ConsumeBool()) slot->Unlock();
@@ -131,9 +128,8 @@ struct Session {
             case 5: {
                 constexpr DWORD usual[] = {256, D3DTS_VIEW, D3DTS_PROJECTION};
                 D3DMATRIX matrix;
-                for (float& value : matrix.m[0]) value = anyFloat(in);
-                for (int row = 1; row < 4; ++row)
-                    for (float& value : matrix.m[row]) value = anyFloat(in);
+                for (auto& row : matrix.m)
+                    for (float& value : row) value = readAnyFloat(in);
                 const DWORD state = in.ConsumeBool() ? in.PickValueInArray(usual) : anyEnumValue(in);
                 device->SetTransform(D3DTRANSFORMSTATETYPE(state), in.ConsumeBool() ? &matrix : nullptr);
                 break;
@@ -156,7 +152,7 @@ struct Session {
                             in.ConsumeIntegral<LONG>()};
                 const DWORD count = in.ConsumeIntegralInRange<DWORD>(0, rects.size());
                 device->Clear(count, in.ConsumeBool() ? rects.data() : nullptr,
-                              in.ConsumeIntegralInRange<DWORD>(0, 8), in.ConsumeIntegral<D3DCOLOR>(), anyFloat(in),
+                              in.ConsumeIntegralInRange<DWORD>(0, 8), in.ConsumeIntegral<D3DCOLOR>(), readAnyFloat(in),
                               in.ConsumeIntegral<DWORD>());
                 break;
             }
@@ -183,7 +179,7 @@ struct Session {
                 device->GetTransform(D3DTRANSFORMSTATETYPE(anyEnumValue(in)), &matrix);
                 break;
             }
-            case 13: framesAgain(in); break;
+            case Step::framesAgain: framesAgain(in); break;
         }
     }
 
@@ -194,113 +190,76 @@ struct Session {
     // A, A again (the device may drop it: its buffers hold it), B, A. Every A
     // must show the same pixels.
     void framesAgain(FuzzedDataProvider& in) {
-        Frame a(in, *this), b(in, *this);
-        if (in.ConsumeBool()) b.color = a.color, b.z = a.z;  // the same clears: only A's lines to undo
+        FramesAgain frames = readFramesAgain(in);
+        if (frames.sameClears) frames.b.color = frames.a.color, frames.b.z = frames.a.z;  // only A's lines to undo
+        const FrameBuffers a(frames.a, device), b(frames.b, device);
         desktop.restore(window);  // shown, so that what it shows is the frame
         dispatchAll();
-        if (!a.draw(*this)) return;
+        if (!draw(frames.a, a)) return;
         const std::vector<std::uint32_t> first = shown();
-        a.draw(*this);
+        draw(frames.a, a);
         if (shown() != first) __builtin_trap();  // a frame dropped that was not on screen
-        b.draw(*this);
-        a.draw(*this);
+        draw(frames.b, b);
+        draw(frames.a, a);
         if (shown() != first) __builtin_trap();  // the buffers not as A left them, or A drawn otherwise
     }
 
-    // A whole frame: a vertex buffer filled and bound, a format, the clears,
-    // the transforms (degenerate ones among them), a few render states, a draw
-    // of any type with any start and count, and the present.
-    struct Frame {
-        std::vector<std::byte> vertices;
-        UINT stride, offset, start, count;
-        DWORD fvf, clearFlags, zFunction, lastPixel, lighting;
-        D3DCOLOR color;
-        float z;
-        D3DPRIMITIVETYPE type;
-        std::array<D3DMATRIX, 3> transforms;  // world, view, projection
-        IDirect3DVertexBuffer9* buffer = nullptr;
+    // A frame's own vertex buffers, one per slot its draws name, each long
+    // enough for the longest of them.
+    struct FrameBuffers {
+        std::array<IDirect3DVertexBuffer9*, Draw::bufferSlots> slots{};
+        std::array<UINT, Draw::bufferSlots> lengths{};
+        bool complete = true;  // every slot a draw names has its buffer
 
-        Frame(FuzzedDataProvider& in, Session& session) {
-            fvf = in.ConsumeBool() ? D3DFVF_XYZ | D3DFVF_DIFFUSE : D3DFVF_XYZ;
-            stride = (fvf & D3DFVF_DIFFUSE ? 16 : 12) + 4 * in.ConsumeIntegralInRange<UINT>(0, 2);
-            const UINT vertexCount = in.ConsumeIntegralInRange<UINT>(1, 64);
-            offset = 4 * in.ConsumeIntegralInRange<UINT>(0, 4);
-            vertices.resize(offset + vertexCount * stride + in.ConsumeIntegralInRange<UINT>(0, 64));
-            for (std::size_t at = offset; at + stride <= vertices.size(); at += stride) {
-                for (int axis = 0; axis < 3; ++axis) {
-                    const float value = in.ConsumeBool() ? in.ConsumeFloatingPointInRange<float>(-2, 2) : anyFloat(in);
-                    std::memcpy(&vertices[at + 4 * std::size_t(axis)], &value, 4);
-                }
-                if (fvf & D3DFVF_DIFFUSE) {
-                    const D3DCOLOR diffuse = in.ConsumeIntegral<D3DCOLOR>();
-                    std::memcpy(&vertices[at + 12], &diffuse, 4);
-                }
+        FrameBuffers(const Frame& frame, IDirect3DDevice9* device) {
+            for (const Draw& draw : frame.draws)
+                lengths[std::size_t(draw.slot)] = std::max(lengths[std::size_t(draw.slot)], UINT(draw.vertices.size()));
+            for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+                if (lengths[slot] == 0) continue;
+                device->CreateVertexBuffer(lengths[slot], 0, frame.fvf, D3DPOOL_MANAGED, &slots[slot], nullptr);
+                complete = complete && slots[slot];
             }
-            constexpr D3DPRIMITIVETYPE types[] = {D3DPT_LINELIST, D3DPT_LINESTRIP, D3DPT_POINTLIST, D3DPT_TRIANGLELIST};
-            type = in.ConsumeIntegralInRange(0, 7) < 6 ? types[in.ConsumeIntegralInRange(0, 1)] : in.PickValueInArray(types);
-            start = in.ConsumeIntegralInRange<UINT>(0, 4);
-            count = in.ConsumeIntegralInRange<UINT>(0, 70);
-            // Whole clears of what there is: each frame is its own.
-            clearFlags = D3DCLEAR_TARGET | (session.hasDepthBuffer ? D3DCLEAR_ZBUFFER : 0);
-            color = in.ConsumeIntegral<D3DCOLOR>();
-            z = in.ConsumeBool() ? 1.0f : in.ConsumeFloatingPointInRange<float>(0, 1);
-            zFunction = in.ConsumeIntegralInRange<DWORD>(D3DCMP_NEVER, D3DCMP_ALWAYS);
-            lastPixel = in.ConsumeBool();
-            lighting = in.ConsumeIntegralInRange(0, 3) == 0;
-            for (D3DMATRIX& matrix : transforms) matrix = anyTransform(in);
-            session.device->CreateVertexBuffer(UINT(vertices.size()), 0, fvf, D3DPOOL_MANAGED, &buffer, nullptr);
         }
-        ~Frame() {
-            if (buffer) buffer->Release();
+        ~FrameBuffers() {
+            for (IDirect3DVertexBuffer9* buffer : slots)
+                if (buffer) buffer->Release();
         }
-        Frame(const Frame&) = delete;
-        Frame& operator=(const Frame&) = delete;
+        FrameBuffers(const FrameBuffers&) = delete;
+        FrameBuffers& operator=(const FrameBuffers&) = delete;
+    };
 
-        static D3DMATRIX anyTransform(FuzzedDataProvider& in) {
-            D3DMATRIX matrix = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
-            switch (in.ConsumeIntegralInRange(0, 4)) {
-                case 0: break;  // the identity
-                case 1: matrix = {};  break;  // all zeros: every vertex at w = 0
-                case 2:  // a scale and offset, as projections have
-                    matrix._11 = in.ConsumeFloatingPointInRange<float>(-4, 4);
-                    matrix._22 = in.ConsumeFloatingPointInRange<float>(-4, 4);
-                    matrix._33 = in.ConsumeFloatingPointInRange<float>(-1, 1);
-                    matrix._41 = in.ConsumeFloatingPointInRange<float>(-2, 2);
-                    matrix._42 = in.ConsumeFloatingPointInRange<float>(-2, 2);
-                    matrix._43 = in.ConsumeFloatingPointInRange<float>(-1, 1);
-                    break;
-                default:  // anything: huge values, infinities, NaN
-                    for (float& value : matrix.m[0]) value = anyFloat(in);
-                    for (int row = 1; row < 4; ++row)
-                        for (float& value : matrix.m[row]) value = anyFloat(in);
-            }
-            return matrix;
-        }
-
-        // False where the frame could not be built (its buffer refused).
-        bool draw(Session& session) {
-            if (!buffer) return false;
-            IDirect3DDevice9* const target = session.device;
+    // False where the frame could not be built (a buffer refused). Each draw
+    // fills its buffer just before it, as a program that reuses one buffer
+    // for several shapes does; the whole of it, so that a draw reading past
+    // its own vertices reads the same in every frame, not what another draw
+    // left there.
+    bool draw(const Frame& frame, const FrameBuffers& frameBuffers) {
+        if (!frameBuffers.complete) return false;
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | (hasDepthBuffer ? D3DCLEAR_ZBUFFER : 0), frame.color, frame.z, 0);
+        device->BeginScene();
+        device->SetFVF(frame.fvf);
+        device->SetTransform(D3DTS_VIEW, &frame.view);
+        device->SetTransform(D3DTS_PROJECTION, &frame.projection);
+        device->SetRenderState(D3DRS_ZFUNC, frame.zFunction);
+        device->SetRenderState(D3DRS_LASTPIXEL, frame.lastPixel);
+        device->SetRenderState(D3DRS_LIGHTING, frame.lighting);
+        for (const Draw& draw : frame.draws) {
+            const std::size_t slot = std::size_t(draw.slot);
+            IDirect3DVertexBuffer9* const buffer = frameBuffers.slots[slot];
             void* data = nullptr;
             if (FAILED(buffer->Lock(0, 0, &data, 0))) return false;
-            std::memcpy(data, vertices.data(), vertices.size());
+            std::memcpy(data, draw.vertices.data(), draw.vertices.size());
+            std::memset(static_cast<char*>(data) + draw.vertices.size(), 0,
+                        frameBuffers.lengths[slot] - draw.vertices.size());
             buffer->Unlock();
-            target->Clear(0, nullptr, clearFlags, color, z, 0);
-            target->BeginScene();
-            target->SetFVF(fvf);
-            target->SetStreamSource(0, buffer, offset, stride);
-            target->SetTransform(D3DTS_WORLD, &transforms[0]);
-            target->SetTransform(D3DTS_VIEW, &transforms[1]);
-            target->SetTransform(D3DTS_PROJECTION, &transforms[2]);
-            target->SetRenderState(D3DRS_ZFUNC, zFunction);
-            target->SetRenderState(D3DRS_LASTPIXEL, lastPixel);
-            target->SetRenderState(D3DRS_LIGHTING, lighting);
-            target->DrawPrimitive(type, start, count);
-            target->EndScene();
-            target->Present(nullptr, nullptr, nullptr, nullptr);
-            return true;
+            device->SetStreamSource(0, buffer, draw.offset, frame.stride);
+            device->SetTransform(D3DTS_WORLD, &draw.world);
+            device->DrawPrimitive(draw.type, draw.start, draw.count);
         }
-    };
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        return true;
+    }
 };
 
 }  // namespace
