@@ -165,7 +165,7 @@ struct Session {
                     case 0: desktop.minimize(window); break;
                     case 1: desktop.restore(window); break;
                     default:
-                        desktop.resize(window, {in.ConsumeIntegralInRange(0, 256), in.ConsumeIntegralInRange(0, 256)});
+                        desktop.resize(window, {in.ConsumeIntegralInRange(0, 64), in.ConsumeIntegralInRange(0, 64)});
                 }
                 dispatchAll();
                 device->Present(nullptr, nullptr, nullptr, nullptr);

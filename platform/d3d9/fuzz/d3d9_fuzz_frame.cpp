@@ -50,8 +50,8 @@ Draw readDraw(FuzzedDataProvider& in, const Frame& frame) {
             std::memcpy(&draw.vertices[at + 12], &diffuse, 4);
         }
     }
-    draw.type = in.ConsumeIntegralInRange(0, typeChoices - 1) < lineChoices ? drawnTypes[in.ConsumeIntegralInRange(0, 1)]
-                                                                            : in.PickValueInArray(drawnTypes);
+    const bool line = in.ConsumeIntegralInRange(0, typeChoices - 1) < lineChoices;
+    draw.type = line ? drawnTypes[in.ConsumeIntegralInRange(0, 1)] : in.PickValueInArray(drawnTypes);
     draw.start = in.ConsumeIntegralInRange<UINT>(0, 4);
     draw.count = in.ConsumeIntegralInRange<UINT>(0, 70);
     draw.world = readAnyTransform(in);
@@ -108,7 +108,8 @@ bool sameBits(const D3DMATRIX& a, const D3DMATRIX& b) { return std::memcmp(&a, &
 }  // namespace
 
 float readAnyFloat(FuzzedDataProvider& in) {
-    return in.ConsumeBool() ? in.PickValueInArray(specialFloats) : std::bit_cast<float>(in.ConsumeIntegral<std::uint32_t>());
+    if (in.ConsumeBool()) return in.PickValueInArray(specialFloats);
+    return std::bit_cast<float>(in.ConsumeIntegral<std::uint32_t>());
 }
 
 void writeAnyFloat(InputWriter& out, float value) {
@@ -192,12 +193,15 @@ Frame readFrame(FuzzedDataProvider& in) {
 }
 
 void write(InputWriter& out, const Frame& frame) {
-    require(frame.fvf == D3DFVF_XYZ || frame.fvf == (D3DFVF_XYZ | D3DFVF_DIFFUSE), "a vertex format the target does not read");
+    require(frame.fvf == D3DFVF_XYZ || frame.fvf == (D3DFVF_XYZ | D3DFVF_DIFFUSE),
+            "a vertex format the target does not read");
     const UINT size = vertexSize(frame.fvf);
-    require(frame.stride >= size && frame.stride <= size + 8 && frame.stride % 4 == 0, "a stride the target does not read");
+    require(frame.stride >= size && frame.stride <= size + 8 && frame.stride % 4 == 0,
+            "a stride the target does not read");
     require(frame.z == 1.0f, "a clear depth other than 1");
     require(frame.lastPixel <= 1 && frame.lighting <= 1, "a render state the target does not read");
-    require(!frame.draws.empty() && frame.draws.size() <= Frame::maxDraws, "a number of draws the target does not read");
+    require(!frame.draws.empty() && frame.draws.size() <= Frame::maxDraws,
+            "a number of draws the target does not read");
     out.boolean(frame.fvf & D3DFVF_DIFFUSE);
     out.integralInRange<UINT>((frame.stride - size) / 4, 0, 2);
     out.integral<D3DCOLOR>(frame.color);
