@@ -13,10 +13,13 @@ constexpr float specialFloats[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e30f, -1e30f
                                    __builtin_inff(), -__builtin_inff(), __builtin_nanf("")};
 
 constexpr D3DPRIMITIVETYPE drawnTypes[] = {D3DPT_LINELIST, D3DPT_LINESTRIP, D3DPT_POINTLIST, D3DPT_TRIANGLELIST};
-// Lines three times in four: they are what the device rasterizes.
+// Lines seven times in eight: they are what the device rasterizes.
 constexpr int typeChoices = 8, lineChoices = 6;
 
-constexpr int maxVertices = 64, maxOffsetWords = 4, maxSlack = 64;
+constexpr int maxWindowSide = 64;
+constexpr UINT maxVertices = 64, maxOffsetWords = 4, maxSlack = 64, maxStart = 4, maxCount = 70;
+// The identity, zeros, a scale and offset, and (the rest) anything.
+constexpr int transformChoices = 5, anyTransform = 3;
 
 UINT vertexSize(DWORD fvf) { return fvf & D3DFVF_DIFFUSE ? 16 : 12; }
 
@@ -52,8 +55,8 @@ Draw readDraw(FuzzedDataProvider& in, const Frame& frame) {
     }
     const bool line = in.ConsumeIntegralInRange(0, typeChoices - 1) < lineChoices;
     draw.type = line ? drawnTypes[in.ConsumeIntegralInRange(0, 1)] : in.PickValueInArray(drawnTypes);
-    draw.start = in.ConsumeIntegralInRange<UINT>(0, 4);
-    draw.count = in.ConsumeIntegralInRange<UINT>(0, 70);
+    draw.start = in.ConsumeIntegralInRange<UINT>(0, maxStart);
+    draw.count = in.ConsumeIntegralInRange<UINT>(0, maxCount);
     draw.world = readAnyTransform(in);
     return draw;
 }
@@ -62,7 +65,7 @@ void writeDraw(InputWriter& out, const Frame& frame, const Draw& draw) {
     require(draw.offset % 4 == 0 && draw.vertices.size() >= draw.offset, "an offset the target does not read");
     const std::size_t bytes = draw.vertices.size() - draw.offset;
     const std::size_t vertexCount = bytes / frame.stride, slack = bytes % frame.stride;
-    require(vertexCount >= 1 && vertexCount <= maxVertices, "a vertex count the target does not read");
+    require(vertexCount >= 1 && vertexCount <= std::size_t(maxVertices), "a vertex count the target does not read");
     out.integralInRange(draw.slot, 0, Draw::bufferSlots - 1);
     out.integralInRange<UINT>(UINT(vertexCount), 1, maxVertices);
     out.integralInRange<UINT>(draw.offset / 4, 0, maxOffsetWords);
@@ -98,8 +101,8 @@ void writeDraw(InputWriter& out, const Frame& frame, const Draw& draw) {
             break;
         default: require(false, "a primitive type the target does not draw");
     }
-    out.integralInRange<UINT>(draw.start, 0, 4);
-    out.integralInRange<UINT>(draw.count, 0, 70);
+    out.integralInRange<UINT>(draw.start, 0, maxStart);
+    out.integralInRange<UINT>(draw.count, 0, maxCount);
     writeAnyTransform(out, draw.world);
 }
 
@@ -126,7 +129,7 @@ void writeAnyFloat(InputWriter& out, float value) {
 
 D3DMATRIX readAnyTransform(FuzzedDataProvider& in) {
     D3DMATRIX matrix = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
-    switch (in.ConsumeIntegralInRange(0, 4)) {
+    switch (in.ConsumeIntegralInRange(0, transformChoices - 1)) {
         case 0: break;  // the identity
         case 1: matrix = {}; break;  // all zeros: every vertex at w = 0
         case 2:  // a scale and offset, as projections have
@@ -145,22 +148,22 @@ D3DMATRIX readAnyTransform(FuzzedDataProvider& in) {
 }
 
 void writeAnyTransform(InputWriter& out, const D3DMATRIX& matrix) {
-    out.integralInRange(3, 0, 4);
+    out.integralInRange(anyTransform, 0, transformChoices - 1);
     for (const auto& row : matrix.m)
         for (const float value : row) writeAnyFloat(out, value);
 }
 
 Opening readOpening(FuzzedDataProvider& in) {
     Opening opening;
-    opening.width = in.ConsumeIntegralInRange(1, 64);
-    opening.height = in.ConsumeIntegralInRange(1, 64);
+    opening.width = in.ConsumeIntegralInRange(1, maxWindowSide);
+    opening.height = in.ConsumeIntegralInRange(1, maxWindowSide);
     opening.depthBuffer = in.ConsumeBool();
     return opening;
 }
 
 void write(InputWriter& out, const Opening& opening) {
-    out.integralInRange(opening.width, 1, 64);
-    out.integralInRange(opening.height, 1, 64);
+    out.integralInRange(opening.width, 1, maxWindowSide);
+    out.integralInRange(opening.height, 1, maxWindowSide);
     out.boolean(opening.depthBuffer);
 }
 
