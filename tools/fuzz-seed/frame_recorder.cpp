@@ -1,22 +1,17 @@
 #include "frame_recorder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 using d3d9::fuzz::Draw;
 using d3d9::fuzz::Frame;
 
-namespace {
-
-bool sameBits(const D3DMATRIX& a, const D3DMATRIX& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
-
-}  // namespace
-
 Frame FrameRecorder::frame() const {
     if (!m_refused.empty()) throw std::runtime_error(m_refused);
-    if (m_frame.draws.empty() || !m_cleared) throw std::runtime_error("no cleared frame with draws was drawn");
-    return m_frame;
+    if (!m_state || !m_cleared) throw std::runtime_error("no cleared frame with draws was drawn");
+    Frame frame = *m_state;
+    frame.draws = m_draws;
+    return frame;
 }
 
 void FrameRecorder::refuse(const std::string& why) {
@@ -28,16 +23,16 @@ HRESULT FrameRecorder::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3D
     if (count != 0 || (flags & ~DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER)) != 0)
         refuse("a clear of part of the target, or of the stencil");
     if (flags & D3DCLEAR_TARGET) {
-        if (m_cleared && color != m_frame.color) refuse("two clears to different colours");
-        m_frame.color = color;
+        if (m_cleared && color != m_color) refuse("two clears to different colours");
+        m_color = color;
         m_cleared = true;
     }
     if (flags & D3DCLEAR_ZBUFFER) {
-        if (m_clearedDepth && z != m_frame.z) refuse("two clears to different depths");
-        m_frame.z = z;
+        if (m_clearedDepth && z != m_z) refuse("two clears to different depths");
+        m_z = z;
         m_clearedDepth = true;
     }
-    if (!m_frame.draws.empty()) refuse("a clear between draws");
+    if (!m_draws.empty()) refuse("a clear between draws");
     return m_real->Clear(count, rects, flags, color, z, stencil);
 }
 
@@ -53,6 +48,8 @@ HRESULT FrameRecorder::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buff
 
 Frame FrameRecorder::frameState() {
     Frame state;
+    state.color = m_color;
+    state.z = m_z;
     state.fvf = m_fvf;
     state.stride = m_stride;
     m_real->GetTransform(D3DTS_VIEW, &state.view);
@@ -64,16 +61,10 @@ Frame FrameRecorder::frameState() {
 }
 
 HRESULT FrameRecorder::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) {
-    const Frame state = frameState();
-    if (m_frame.draws.empty()) {
-        m_frame.fvf = state.fvf, m_frame.stride = state.stride, m_frame.view = state.view;
-        m_frame.projection = state.projection, m_frame.zFunction = state.zFunction;
-        m_frame.lastPixel = state.lastPixel, m_frame.lighting = state.lighting;
-    } else if (state.fvf != m_frame.fvf || state.stride != m_frame.stride || !sameBits(state.view, m_frame.view) ||
-               !sameBits(state.projection, m_frame.projection) || state.zFunction != m_frame.zFunction ||
-               state.lastPixel != m_frame.lastPixel || state.lighting != m_frame.lighting) {
+    if (!m_state)
+        m_state = frameState();
+    else if (!(frameState() == *m_state))
         refuse("a format, stride, view, projection or render state that changes between draws");
-    }
 
     Draw draw;
     auto known = std::find(m_buffers.begin(), m_buffers.end(), m_stream);
@@ -94,6 +85,6 @@ HRESULT FrameRecorder::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT cou
     draw.start = start;
     draw.count = count;
     m_real->GetTransform(D3DTS_WORLD, &draw.world);
-    m_frame.draws.push_back(std::move(draw));
+    m_draws.push_back(std::move(draw));
     return m_real->DrawPrimitive(type, start, count);
 }

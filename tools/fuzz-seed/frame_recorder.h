@@ -5,6 +5,7 @@
 
 #include <d3d9.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,8 @@ public:
 private:
     // Notes why the frame cannot be held; the first reason is the one told.
     void refuse(const std::string& why);
-    // The draw's frame-wide state, taken from the device at the first draw.
+    // The frame-wide state as it stands at a draw (the clears so far, the
+    // format, stride, view, projection and render states), with no draws.
     d3d9::fuzz::Frame frameState();
 
     IDirect3DDevice9* m_real;
@@ -63,6 +65,9 @@ private:
     UINT m_offset = 0, m_stride = 0;
     std::vector<IDirect3DVertexBuffer9*> m_buffers;  // in the order the draws first use them
     bool m_cleared = false, m_clearedDepth = false;
-    d3d9::fuzz::Frame m_frame;
+    D3DCOLOR m_color = 0;
+    float m_z = 1.0f;
+    std::optional<d3d9::fuzz::Frame> m_state;  // at the first draw; every later one must match it
+    std::vector<d3d9::fuzz::Draw> m_draws;
     std::string m_refused;
 };
