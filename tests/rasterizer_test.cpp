@@ -228,15 +228,17 @@ TEST(Rasterizer, LinesOfNoNumbersOrBehindTheEyeDrawNothing) {
 }
 
 // w at or below 0 puts a vertex behind the eye: a line wholly there draws
-// nothing, one that crosses the eye's plane draws its part in front.
+// nothing, one that crosses the eye's plane draws its part in front. Here
+// w = x + 0.5, so the part in front runs from x = -0.25 (where x = -w, the
+// left edge) to x = 1 (two thirds of the way to the right edge).
 TEST(Rasterizer, VerticesBehindTheEyeAreClippedAway) {
-    TinyDevice tiny(5, 1);
-    D3DMATRIX wFromX = {{{1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}}};  // w = x
+    TinyDevice tiny(5, 2);
+    D3DMATRIX wFromX = {{{1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f}}};
     tiny.device->SetTransform(D3DTS_PROJECTION, &wFromX);
-    EXPECT_EQ(tiny.draw(D3DPT_LINELIST, {{-1, 0, 0.25f, 0xFF000000}, {-0.5f, 0, 0.25f, 0xFF000000}}), D3D_OK);
-    EXPECT_EQ(pictures::toText(tiny.present(), black), "\n.....") << "both ends behind the eye";
-    EXPECT_EQ(tiny.draw(D3DPT_LINELIST, {{-1, 0, 0.25f, 0xFF000000}, {1, 0, 0.25f, 0xFF000000}}), D3D_OK);
-    tiny.present();  // the part in front, wherever the projection puts it: drawn without fault
+    EXPECT_EQ(tiny.draw(D3DPT_LINELIST, {{-1, 0, 0.1f, 0xFF000000}, {-0.5f, 0, 0.1f, 0xFF000000}}), D3D_OK);
+    EXPECT_EQ(pictures::toText(tiny.present(), black), "\n.....\n.....") << "both ends behind the eye";
+    EXPECT_EQ(tiny.draw(D3DPT_LINELIST, {{-1, 0, 0.1f, 0xFF000000}, {1, 0, 0.1f, 0xFF000000}}), D3D_OK);
+    EXPECT_EQ(pictures::toText(tiny.present(), black), "\n.....\n#####") << "the part in front";
 }
 
 // Vertices of a position alone (12 bytes, no colour) are read as such and

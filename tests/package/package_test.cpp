@@ -58,6 +58,9 @@ TEST(Options, AnswerWithoutOpeningADisplay) {
         {"foo", 2, "vorlan: unexpected argument 'foo'; 'vorlan --help' lists what it takes\n"},
         {"--version foo", 2, "vorlan: unexpected argument 'foo'; 'vorlan --help' lists what it takes\n"},
         {"--help --version", 2, "vorlan: unexpected argument '--version'; 'vorlan --help' lists what it takes\n"},
+        {"-- --help", 2, "vorlan: unexpected argument '--help'; 'vorlan --help' lists what it takes\n"},
+        {"--version --", 0, "vorlan " VORLAN_VERSION "\n"},
+        {"-- --", 2, "vorlan: unexpected argument '--'; 'vorlan --help' lists what it takes\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -68,6 +71,24 @@ TEST(Options, AnswerWithoutOpeningADisplay) {
             EXPECT_EQ(ran.output.rfind(c.stdoutStart, 0), 0u) << ran.output;
         else
             EXPECT_EQ(ran.output, c.stdoutStart);
+    }
+}
+
+// "--" alone ends the options and asks for nothing: the program runs, and
+// here fails as it does without a display.
+TEST(Options, EndOfOptionsAloneRunsTheProgram) {
+    const Ran ran = run("env -u WAYLAND_DISPLAY DISPLAY=:4242 " + quoted(VORLAN_PROGRAM) + " -- 2>&1");
+    EXPECT_EQ(ran.exitCode, 1);
+    EXPECT_EQ(ran.output.rfind("vorlan: cannot open a window", 0), 0u) << ran.output;
+}
+
+// An answer that could not be written is no answer: the program says so and fails.
+TEST(Options, AnswerThatCannotBeWrittenFails) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const Ran ran = run(quoted(VORLAN_PROGRAM) + " " + option + " 2>&1 >/dev/full");
+        EXPECT_EQ(ran.exitCode, 1);
+        EXPECT_EQ(ran.output, "vorlan: write error: No space left on device\n");
     }
 }
 

@@ -2,6 +2,7 @@
 // program, opens the desktop and calls the program's WinMain as Windows would.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -17,17 +18,30 @@ bool isOption(const char* argument) {
     return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "--version") == 0;
 }
 
-int answerOptions(int argc, char** argv) {
-    const char* name = win32::programName();
-    if (argc > 2 || !isOption(argv[1])) {
-        // The first argument that is not an option, or the one too many.
-        int unexpected = 1;
-        while (unexpected < argc - 1 && isOption(argv[unexpected])) ++unexpected;
-        std::fprintf(stderr, "%s: unexpected argument '%s'; '%s --help' lists what it takes\n", name,
-                     argv[unexpected], name);
-        return 2;
+// What the command line asks for: one option at the most, and "--" ending
+// the options as getopt's does; anything else is named as unexpected.
+struct CommandLine {
+    const char* option = nullptr;
+    const char* unexpected = nullptr;
+};
+
+CommandLine readCommandLine(int argc, char** argv) {
+    CommandLine read;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc && !read.unexpected; ++i) {
+        const char* argument = argv[i];
+        if (!optionsEnded && std::strcmp(argument, "--") == 0) optionsEnded = true;
+        else if (!optionsEnded && !read.option && isOption(argument)) read.option = argument;
+        else read.unexpected = argument;
     }
-    if (std::strcmp(argv[1], "--help") == 0) {
+    return read;
+}
+
+// Said on stdout, and a write that failed (a full disk, a closed pipe) is a
+// failure to say so, as GNU's tools treat it.
+int answerOption(const char* option) {
+    const char* name = win32::programName();
+    if (std::strcmp(option, "--help") == 0)
         std::printf("Usage: %s [--help | --version]\n"
                     "Opens a window that draws axes and three ellipses, keeping their proportions\n"
                     "in any window shape. Closing the window ends it.\n\n"
@@ -35,9 +49,12 @@ int answerOptions(int argc, char** argv) {
                     "  --version  say the version, and exit\n\n"
                     "SDL_VIDEODRIVER=x11 or SDL_VIDEODRIVER=wayland names the display server to use.\n",
                     name);
-        return 0;
+    else
+        std::printf("%s %s\n", name, VORLAN_VERSION);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "%s: write error: %s\n", name, std::strerror(errno));
+        return 1;
     }
-    std::printf("%s %s\n", name, VORLAN_VERSION);
     return 0;
 }
 
@@ -45,7 +62,13 @@ int answerOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     win32::prepareProcess();
-    if (argc > 1) return answerOptions(argc, argv);
+    const CommandLine commandLine = readCommandLine(argc, argv);
+    if (commandLine.unexpected) {
+        std::fprintf(stderr, "%s: unexpected argument '%s'; '%s --help' lists what it takes\n", win32::programName(),
+                     commandLine.unexpected, win32::programName());
+        return 2;
+    }
+    if (commandLine.option) return answerOption(commandLine.option);
 
     win32::Sdl2WindowBackend desktop;
     std::string error;
