@@ -76,7 +76,16 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR /*lpC
         return failed;
     }
     ShowWindow(window, nCmdShow);
-    setProjection(800, 600);
+    // The first projection is for the window as it is shown normally; shown
+    // maximised (a shortcut's "Run: Maximized"), its WM_SIZE has come and
+    // gone already, and nothing sends another until the user changes it.
+    if (IsZoomed(window)) {
+        RECT client;
+        GetClientRect(window, &client);
+        setProjection(client.right, client.bottom);
+    } else {
+        setProjection(800, 600);
+    }
 
     MSG msg = {};
     for (;;) {

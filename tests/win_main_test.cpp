@@ -165,6 +165,35 @@ TEST_F(Program, StartedMinimisedShowsTheSceneOnceRestored) {
     if (HasFailure()) pictures::save(picture, "win_main_started_minimised");
 }
 
+// Started maximised, as a shortcut's "Run: Maximized" starts it, the first
+// picture keeps the proportions for the maximised client area, not for the
+// 800 x 600 a window shown normally has.
+TEST_F(Program, StartedMaximisedKeepsTheProportionsInTheFirstPicture) {
+    desktop.placeMaximizedWindowsAt({1600, 900});  // 16:9, a quarter flatter than 4:3
+    Image picture;
+    const int exitCode = run([&](HWND, const win32::NullWindowBackend::Window& shown) {
+        if (shown.presents == 0) return true;
+        EXPECT_EQ(shown.shown, win32::ShowState::Maximized);
+        picture = Image{shown.size.width, shown.size.height, shown.pixels};
+        return false;
+    }, SW_SHOWMAXIMIZED);
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(picture.width, 1600);
+    const struct {
+        const std::vector<Point>& outline;
+        bool (*tint)(std::uint32_t);
+    } outlines[] = {{redOutline, isRedTint}, {greenOutline, isGreenTint}};
+    for (const auto& o : outlines) {
+        const auto [along, across] = measure(picture, o.tint, 0);
+        const auto [wantAlong, wantAcross] = expected(o.outline, View{1600, 900}, 0);
+        // Within a back-buffer pixel stretched to two at either end; drawn
+        // for 800 x 600, the outlines would be a quarter too tall.
+        EXPECT_NEAR(along.high - along.low, wantAlong.high - wantAlong.low, 4.0);
+        EXPECT_NEAR(across.high - across.low, wantAcross.high - wantAcross.low, 4.0);
+    }
+    if (HasFailure()) pictures::save(picture, "win_main_started_maximised");
+}
+
 // A lost device is waited for without spinning and drawing nothing, then
 // reset: the next picture is the scene for the client area as it is then.
 TEST_F(Program, LostDeviceIsWaitedForThenResetAndShowsTheScene) {

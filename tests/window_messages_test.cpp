@@ -102,6 +102,26 @@ TEST_F(Messages, FirstShowSendsShowWindowThenTheClientSize) {
 
 // The desktop's changes arrive with the next look at the queue, sent straight
 // to the window procedure as Windows sends them, not queued.
+// Shown maximised, the window is the work area's size at once, says so in
+// its WM_SIZE, and IsZoomed tells it; restored, it is neither.
+TEST_F(Messages, ShownMaximisedSendsTheMaximisedSize) {
+    create();
+    desktop.placeMaximizedWindowsAt({1600, 500});
+    received.clear();
+    ShowWindow(window, SW_SHOWMAXIMIZED);
+    EXPECT_EQ(received, (std::vector<Received>{{WM_SHOWWINDOW, TRUE, 0}, {WM_SIZE, SIZE_MAXIMIZED, sizeParam(1600, 500)}}));
+    EXPECT_TRUE(IsZoomed(window));
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, 1600);
+    EXPECT_EQ(client.bottom, 500);
+    ShowWindow(window, SW_MINIMIZE);
+    EXPECT_FALSE(IsZoomed(window)) << "minimised";
+    ShowWindow(window, SW_RESTORE);
+    EXPECT_FALSE(IsZoomed(window));
+    EXPECT_FALSE(IsZoomed(nullptr));
+}
+
 TEST_F(Messages, SizeChangesAreSentAtTheNextLook) {
     create();
     ShowWindow(window, SW_SHOWDEFAULT);
@@ -118,6 +138,11 @@ TEST_F(Messages, SizeChangesAreSentAtTheNextLook) {
         {"minimise", [&] { desktop.minimize(window); }, {{WM_SIZE, SIZE_MINIMIZED, 0}}},
         {"minimise again", [&] { desktop.minimize(window); }, {}},
         {"restore", [&] { desktop.restore(window); }, {{WM_SIZE, SIZE_RESTORED, sizeParam(1000, 400)}}},
+        {"maximise", [&] { desktop.maximize(window); }, {{WM_SIZE, SIZE_MAXIMIZED, sizeParam(1920, 1050)}}},
+        {"resized while maximised", [&] { desktop.resize(window, {1900, 1000}); },
+         {{WM_SIZE, SIZE_MAXIMIZED, sizeParam(1900, 1000)}}},
+        {"restored from maximised, its size left to a resize", [&] { desktop.restore(window); },
+         {{WM_SIZE, SIZE_RESTORED, sizeParam(1900, 1000)}}},
         {"two resizes before a look", [&] {
              desktop.resize(window, {640, 480});
              desktop.resize(window, {600, 600});

@@ -26,7 +26,7 @@ void handle(const WindowEvent& event) {
     if (!isLiveWindow(window)) return;
     switch (event.kind) {
         case WindowEvent::Kind::Resized:
-            if (!window->minimized) reportSize(window, SIZE_RESTORED, event.size);
+            if (!window->minimized) reportSize(window, sizeKind(window), event.size);
             break;
         case WindowEvent::Kind::Minimized:
             if (!window->minimized) {
@@ -34,12 +34,18 @@ void handle(const WindowEvent& event) {
                 reportSize(window, SIZE_MINIMIZED, {});
             }
             break;
-        case WindowEvent::Kind::Restored:
-            if (window->minimized) {
-                window->minimized = false;
-                reportSize(window, SIZE_RESTORED, state().backend->clientSize(window));
-            }
+        // A maximised window says so with its size, however it came to be
+        // maximised, and a restored one likewise; a desktop that reports the
+        // new size before the new state has the state's kind sent again.
+        case WindowEvent::Kind::Maximized:
+        case WindowEvent::Kind::Restored: {
+            const bool maximized = event.kind == WindowEvent::Kind::Maximized;
+            if (!window->minimized && window->maximized == maximized) break;
+            window->minimized = false;
+            window->maximized = maximized;
+            reportSize(window, sizeKind(window), state().backend->clientSize(window));
             break;
+        }
         case WindowEvent::Kind::CloseRequested: PostMessageW(window, WM_CLOSE, 0, 0); break;
     }
 }

@@ -16,9 +16,11 @@ struct HWND__ {
     std::uint32_t background = 0;
     bool visible = false;
     bool minimized = false;
+    bool maximized = false;
     bool destroying = false;
     bool sizeReported = false;        // no WM_SIZE yet: the first show sends one regardless
-    win32::ClientSize reportedSize;  // the client size the last WM_SIZE carried
+    WPARAM reportedKind = 0;          // what the last WM_SIZE said of it: SIZE_RESTORED, ...
+    win32::ClientSize reportedSize;  // and the client size it carried
 };
 
 namespace win32 {
@@ -42,8 +44,10 @@ struct State {
 State& state();
 
 LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Sends WM_SIZE unless the window already knows this size.
+// Sends WM_SIZE unless the window already knows this size and kind.
 void reportSize(HWND window, WPARAM kind, ClientSize size);
+// The kind of WM_SIZE a size change of a window shown as it is now sends.
+WPARAM sizeKind(HWND window);
 void installCloseSignalHandlers();
 
 }  // namespace win32

@@ -43,11 +43,17 @@ LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void reportSize(HWND window, WPARAM kind, ClientSize size) {
-    if (window->sizeReported && window->reportedSize == size) return;
+    if (window->sizeReported && window->reportedSize == size && window->reportedKind == kind) return;
     window->sizeReported = true;
+    window->reportedKind = kind;
     window->reportedSize = size;
     const auto packed = (DWORD(size.width) & 0xFFFF) | ((DWORD(size.height) & 0xFFFF) << 16);
     sendMessage(window, WM_SIZE, kind, LPARAM(packed));
+}
+
+WPARAM sizeKind(HWND window) {
+    if (window->minimized) return SIZE_MINIMIZED;
+    return window->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
 }
 
 }  // namespace win32
@@ -146,8 +152,8 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         }
     } else {
         hWnd->minimized = false;
-        reportSize(hWnd, shown == ShowState::Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                   backend.clientSize(hWnd));
+        hWnd->maximized = shown == ShowState::Maximized;
+        reportSize(hWnd, sizeKind(hWnd), backend.clientSize(hWnd));
     }
     return wasVisible;
 }
@@ -163,6 +169,8 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
 }
 
 BOOL WINAPI IsWindow(HWND hWnd) { return isLiveWindow(hWnd); }
+
+BOOL WINAPI IsZoomed(HWND hWnd) { return isLiveWindow(hWnd) && hWnd->maximized && !hWnd->minimized; }
 
 BOOL WINAPI GetClientRect(HWND hWnd, RECT* lpRect) {
     if (!isLiveWindow(hWnd) || !lpRect) return FALSE;

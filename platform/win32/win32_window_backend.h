@@ -29,7 +29,7 @@ enum class ShowState { Hidden, Normal, Minimized, Maximized };
 
 // What happened to a window outside the program, in the backend's words.
 struct WindowEvent {
-    enum class Kind { Resized, Minimized, Restored, CloseRequested };
+    enum class Kind { Resized, Minimized, Maximized, Restored, CloseRequested };
     Kind kind;
     HWND window;
     ClientSize size;  // Resized only

@@ -31,6 +31,7 @@ void NullWindowBackend::showWindow(HWND window, ShowState state, std::uint32_t b
     record->shown = state;
     record->background = background;
     record->showsLastPresent = false;
+    if (state == ShowState::Maximized) setSize(*record, m_workArea);
 }
 
 ClientSize NullWindowBackend::clientSize(HWND window) {
@@ -90,6 +91,13 @@ void NullWindowBackend::resize(HWND window, ClientSize size) {
 }
 
 void NullWindowBackend::minimize(HWND window) { changeShowState(window, ShowState::Minimized, WindowEvent::Kind::Minimized); }
+
+void NullWindowBackend::maximize(HWND window) {
+    Window* record = find(window);
+    if (!record) return;
+    setSize(*record, m_workArea);
+    changeShowState(window, ShowState::Maximized, WindowEvent::Kind::Maximized);
+}
 
 void NullWindowBackend::restore(HWND window) { changeShowState(window, ShowState::Normal, WindowEvent::Kind::Restored); }
 

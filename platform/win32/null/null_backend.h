@@ -42,6 +42,8 @@ public:
     // The desktop's side: each change is reported at the program's next look.
     void resize(HWND window, ClientSize size);
     void minimize(HWND window);
+    // To the whole work area, the size placeMaximizedWindowsAt names.
+    void maximize(HWND window);
     void restore(HWND window);
     void requestClose(HWND window);
     // Another window covered this one and went: what it showed is gone.
@@ -55,6 +57,8 @@ public:
     // New windows get this client size, whatever they ask for, as a tiling
     // window manager gives them its tile.
     void placeNewWindowsAt(ClientSize size) { m_placement = size; }
+    // A maximised window's client area: the screen's work area.
+    void placeMaximizedWindowsAt(ClientSize size) { m_workArea = size; }
     // Nothing can be presented to any window, for this reason, until this is
     // called with an empty one.
     void failPresentation(std::string reason) { m_presentationFailure = std::move(reason); }
@@ -79,6 +83,7 @@ private:
     std::vector<WindowEvent> m_pending;
     std::string m_failure;
     ClientSize m_placement;  // zero: as asked
+    ClientSize m_workArea{1920, 1050};
     std::string m_presentationFailure;
     int m_refreshRateHz = 0;
 };

@@ -223,8 +223,10 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
                 events.push_back({WindowEvent::Kind::Minimized, window, {}});
                 break;
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
                 events.push_back({WindowEvent::Kind::Restored, window, {}});
+                break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                events.push_back({WindowEvent::Kind::Maximized, window, {}});
                 break;
             case SDL_WINDOWEVENT_CLOSE:
                 events.push_back({WindowEvent::Kind::CloseRequested, window, {}});
