@@ -61,6 +61,17 @@ TEST_F(VideoDrivers, FollowTheEnvironmentOrWhatTheUserNamed) {
     }
 }
 
+// Named by the user, Wayland without XDG_RUNTIME_DIR has nowhere to look for
+// a socket whose name is not a path: the line names what is missing.
+TEST_F(VideoDrivers, WaylandWithoutARuntimeDirectorySaysSo) {
+    setenv("SDL_VIDEODRIVER", "wayland", 1);
+    const auto choice = win32::chooseVideoDrivers();
+    ASSERT_EQ(choice.attempts.size(), 1u);
+    win32::NoDriverStarted notStarted;
+    EXPECT_FALSE(win32::mayStart(choice.attempts.front(), notStarted));
+    EXPECT_EQ(notStarted.said(), "XDG_RUNTIME_DIR is not set, where the Wayland socket wayland-0 would be");
+}
+
 // The program's words where no server answered at a place, SDL's own where
 // one answered and SDL still could not start there.
 TEST(NoDriverStarted, SaysWhereNothingAnsweredAndKeepsSdlsReasonOtherwise) {

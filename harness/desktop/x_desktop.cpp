@@ -150,6 +150,11 @@ void XDesktop::close(XWindow window) {
     XSync(m_display, False);
 }
 
+void XDesktop::destroy(XWindow window) {
+    XDestroyWindow(m_display, window);
+    XSync(m_display, False);
+}
+
 void XDesktop::pressKey(XWindow window, const char* key) {
     XMapRaised(m_display, window);
     XSetInputFocus(m_display, window, RevertToParent, CurrentTime);

@@ -49,6 +49,9 @@ public:
     void restore(XWindow window);
     // What a window manager's close button sends.
     void close(XWindow window);
+    // The window destroyed from here, as a taskbar or xdotool windowclose
+    // may, going around the window manager and its owner.
+    void destroy(XWindow window);
     // A key pressed and released on the keyboard, the window raised and
     // focused first: `key` is an X keysym name ("Return").
     void pressKey(XWindow window, const char* key);

@@ -21,7 +21,11 @@ int WINAPI MessageBoxW(HWND /*hWnd*/, LPCWSTR lpText, LPCWSTR lpCaption, UINT uT
     // queue ends it at once, staying there for the caller: a box shown after
     // the window's destruction posted the quit closes as it opens.
     if (s.quitPosted) return 0;
-    if (s.backend) s.backend->showMessageBox(toUtf8(lpCaption), text, error);
+    if (s.backend) {
+        if (error) whileAFailureIsShown(true);
+        s.backend->showMessageBox(toUtf8(lpCaption), text, error);
+        whileAFailureIsShown(false);
+    }
     return IDOK;
 } catch (const std::bad_alloc&) {
     return 0;  // the platform's answer when it cannot show the box

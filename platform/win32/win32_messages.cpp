@@ -1,6 +1,7 @@
 // The message queue: posted messages, the quit request, and what the backend
 // reports turned into the messages Windows would send.
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,8 +14,28 @@ namespace win32 {
 namespace {
 
 volatile sig_atomic_t pendingCloseSignal = 0;
+volatile sig_atomic_t closeDeadlineSet = 0;
+// What the program ends with where a close signal cannot be heard out.
+volatile sig_atomic_t forcedCloseExitCode = 0;
+constexpr unsigned closeGraceSeconds = 1;
 
-extern "C" void onCloseSignal(int) { pendingCloseSignal = 1; }
+// NOTE: a close signal is a request the loop hears at its next look; but the
+// program may be waiting where it cannot look: on a display server that
+// stopped answering (Xlib and xcb wait for ever, and take EINTR as a reason
+// to wait again), or in the modal loop of the box that says why it cannot
+// start. The person asked it to end, and it does: at once from the box,
+// with the box's failure code; within the grace time from anywhere else,
+// with 0, as the close it was asked for would.
+extern "C" void onCloseSignal(int) {
+    if (forcedCloseExitCode != 0) _exit(forcedCloseExitCode);
+    pendingCloseSignal = 1;
+    if (!closeDeadlineSet) {
+        closeDeadlineSet = 1;
+        alarm(closeGraceSeconds);
+    }
+}
+
+extern "C" void onCloseDeadline(int) { _exit(forcedCloseExitCode); }
 
 DWORD tickCount() {
     using namespace std::chrono;
@@ -79,6 +100,8 @@ bool matches(const MSG& msg, HWND window, UINT first, UINT last) {
 
 bool closeSignalled() { return pendingCloseSignal != 0; }
 
+void whileAFailureIsShown(bool shown) { forcedCloseExitCode = shown ? 1 : 0; }
+
 void installCloseSignalHandlers() {
     static bool installed = false;
     if (installed) return;
@@ -89,6 +112,8 @@ void installCloseSignalHandlers() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = onCloseDeadline;
+    sigaction(SIGALRM, &action, nullptr);
 }
 
 }  // namespace win32

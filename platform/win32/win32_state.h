@@ -49,5 +49,8 @@ void reportSize(HWND window, WPARAM kind, ClientSize size);
 // The kind of WM_SIZE a size change of a window shown as it is now sends.
 WPARAM sizeKind(HWND window);
 void installCloseSignalHandlers();
+// A box that says why the program failed is up: a close signal now ends the
+// program at once, with the failure's code.
+void whileAFailureIsShown(bool shown);
 
 }  // namespace win32

@@ -14,6 +14,7 @@
 
 #include "sdl2_video_driver.h"
 #include "sdl2_x11_title.h"
+#include "sdl2_x11_window_watch.h"
 #include "win32_platform.h"
 
 namespace win32 {
@@ -101,15 +102,31 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
         error = SDL_GetError();
         return false;
     }
-    setLegacyX11Title(sdl, utf8Title);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(sdl, &info)) {
         if (info.subsystem == SDL_SYSWM_X11) m_x11 = info.info.x11.display;
         if (info.subsystem == SDL_SYSWM_WAYLAND) m_wayland = info.info.wl.display;
     }
-    m_windows[window].sdl = sdl;
+    if (m_x11) {
+        watchX11Windows(m_x11);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for a DestroyNotify of ours
+    }
+    Window& record = m_windows[window];
+    record.sdl = sdl;
+    record.title = utf8Title;
+    adoptX11Window(record);
     return true;
+}
+
+void Sdl2WindowBackend::adoptX11Window(Window& record) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(record.sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (info.info.x11.window == record.x11Window) return;
+    record.x11Window = info.info.x11.window;
+    watchX11Window(record.x11Window);
+    setLegacyX11Title(record.sdl, record.title);
 }
 
 void Sdl2WindowBackend::destroyWindow(HWND window) {
@@ -117,6 +134,10 @@ void Sdl2WindowBackend::destroyWindow(HWND window) {
     if (!record) return;
     record->presenter.reset();  // before its window
     SDL_DestroyWindow(record->sdl);
+    // The server's answers to destroying a window another client destroyed
+    // first are errors, to be read while the watch is still there to take
+    // them: SDL gives Xlib's fatal handler back as it quits.
+    if (m_x11) XSync(m_x11, False);
     m_windows.erase(window);
 }
 
@@ -124,6 +145,7 @@ Sdl2Presenter* Sdl2WindowBackend::presenterOf(Window& record) {
     if (!record.presenter && record.presenterError.empty()) {
         record.presenter = pickPresenter(record.sdl, record.nextPresenter, record.presenterError);
         m_readOutsideSdl = true;  // picking asks the server about the window
+        adoptX11Window(record);
     }
     return record.presenter.get();
 }
@@ -199,6 +221,11 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
             for (auto& [window, record] : m_windows) record.showsLastPresent = false;
             continue;
         }
+        if (event.type == SDL_SYSWMEVENT) {
+            if (event.syswm.msg && event.syswm.msg->subsystem == SDL_SYSWM_X11)
+                noteX11Event(event.syswm.msg->msg.x11.event);
+            continue;
+        }
         if (event.type != SDL_WINDOWEVENT) continue;
         HWND window = findById(event.window.windowID);
         if (!window) continue;
@@ -234,6 +261,13 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
             default: break;
         }
     }
+    // A window another client destroyed is closed, as far as the person is
+    // concerned: the program hears it as a close, once.
+    for (auto& [window, record] : m_windows)
+        if (record.x11Window && !record.closedByAnother && x11WindowDestroyed(record.x11Window)) {
+            record.closedByAnother = true;
+            events.push_back({WindowEvent::Kind::CloseRequested, window, {}});
+        }
 }
 
 bool Sdl2WindowBackend::preparePresentation(HWND window, std::string& error) {

@@ -41,6 +41,9 @@ public:
 private:
     struct Window {
         SDL_Window* sdl = nullptr;
+        std::string title;             // UTF-8
+        unsigned long x11Window = 0;   // SDL's X window for it, on X11
+        bool closedByAnother = false;  // destroyed by another X client, and said to be closed
         std::unique_ptr<Sdl2Presenter> presenter;  // picked at the first need
         std::size_t nextPresenter = 0;             // where to go on when it fails
         std::string presenterError;                // why none could be, once all were tried
@@ -54,6 +57,9 @@ private:
     // connection to the compositor rather than from the person.
     void exitIfTheCompositorWentAway();
     Sdl2Presenter* presenterOf(Window& record);
+    // What the program needs of SDL's X window, for the window SDL has now:
+    // it may make a new one as it gives the window a renderer.
+    void adoptX11Window(Window& record);
     HWND findById(unsigned id) const;
 
     bool m_open = false;

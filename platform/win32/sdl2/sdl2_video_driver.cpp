@@ -5,13 +5,15 @@
 #include <algorithm>
 
 #include "sdl2_wayland_seat.h"
+#include "sdl2_x11_server.h"
 
 namespace win32 {
 
 namespace {
 
-// A compositor that has not answered in this long is taken as not there.
-constexpr std::chrono::seconds waylandPatience{1};
+// A compositor that has not answered in this long is taken as not there;
+// an X server, which may be across a network, is given a little longer.
+constexpr std::chrono::seconds waylandPatience{1}, x11Patience{3};
 
 bool isWayland(const std::string& driver) { return SDL_strcasecmp(driver.c_str(), "wayland") == 0; }
 
@@ -80,6 +82,22 @@ VideoDriverChoice driversFromEnvironment() {
     return choice;
 }
 
+// NOTE: Xlib waits for ever for an X server that took the connection and
+// says nothing (stopped, hung, a tunnel whose far end is gone), deaf to close
+// signals, and prints a refusal's reason itself: the server is asked first,
+// with a bounded wait, and SDL opens its own connection only where it answered yes.
+bool mayStartOnX11(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted) {
+    const X11ServerAnswer answer = askX11Server(x11Patience);
+    switch (answer.kind) {
+        case X11ServerAnswer::Kind::Accepts: return true;
+        case X11ServerAnswer::Kind::Silent: notStarted.silentPlaces.push_back(attempt.place); return false;
+        case X11ServerAnswer::Kind::Refuses:
+            notStarted.reasons.push_back("the X server at " + attempt.place + " " + answer.reason);
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 VideoDriverChoice chooseVideoDrivers() {
@@ -88,12 +106,24 @@ VideoDriverChoice chooseVideoDrivers() {
 }
 
 bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted) {
+    if (SDL_strcasecmp(attempt.driver.c_str(), "x11") == 0 && !attempt.place.empty())
+        return mayStartOnX11(attempt, notStarted);
     if (!isWayland(attempt.driver)) return true;
     // NOTE: a connection handed over in WAYLAND_SOCKET can be used once, by
     // SDL; asking it anything first would spend it.
     const char* handedOver = SDL_getenv("WAYLAND_SOCKET");
     if (handedOver && *handedOver) return true;
     const std::string& place = attempt.place;
+    // A socket's name that is not a path is looked for in XDG_RUNTIME_DIR:
+    // without it there is nowhere to look, and libwayland would say so in a
+    // line of its own.
+    const char* socket = SDL_getenv("WAYLAND_DISPLAY");
+    const char* runtimeDir = SDL_getenv("XDG_RUNTIME_DIR");
+    if (!(socket && socket[0] == '/') && !(runtimeDir && *runtimeDir)) {
+        notStarted.reasons.push_back("XDG_RUNTIME_DIR is not set, where the Wayland socket " +
+                                     place.substr(place.find('=') + 1) + " would be");
+        return false;
+    }
     switch (askWaylandCompositor(waylandPatience)) {
         case WaylandCompositor::WithSeat: return true;
         case WaylandCompositor::Silent:

@@ -19,6 +19,8 @@ public:
     ~OwnXServer();
     bool ready() const { return m_ready; }
     const std::string& display() const { return m_display; }  // ":N"
+    // SIGSTOP makes it hang, SIGCONT brings it back.
+    void signal(int number) { m_server->kill(number); }
 
 private:
     std::string m_display;
