@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "display_servers.h"
+#include "offscreen_scene.h"
 #include "pictures.h"
 #include "window_checks.h"
 
@@ -168,6 +169,48 @@ TEST(AWindowDestroyedByAnotherClient, IsAClose) {
     desktop.destroy(window);
     EXPECT_EQ(launched.exitCode(2s), 0);
     EXPECT_EQ(launched.errors(), "");
+}
+
+// On a 30-bit screen the one way to present is an SDL renderer, whose
+// textures have a largest size: a window briefly larger than that can show
+// nothing, and the program says why, once. Brought back to a size that fits,
+// it shows the scene again: every way is tried anew at a new size.
+TEST(AWindowTooLargeToPresent, ShowsTheSceneAgainOnceItFits) {
+    OwnXServer server(30, 1024, 768);
+    ASSERT_TRUE(server.ready());
+    XDesktop desktop(server.display().c_str());
+    ASSERT_TRUE(desktop.open());
+    LaunchedProgram launched(program(server.display(), {thirdPartyLeaksIgnored}));
+    XWindow window = 0;
+    ASSERT_TRUE(waitFor([&] {
+        window = desktop.find(title);
+        return window && desktop.pixelAt(window, 5, 5) == pictures::yellow;
+    }, 5s)) << launched.errors();
+    desktop.resize(window, 17000, 13000);  // beyond the 16384 of Mesa's software GL
+    std::string said;
+    ASSERT_TRUE(waitFor([&] { return !(said += launched.errors()).empty(); }, 5s)) << "the loss is said";
+    desktop.resize(window, 880, 400);  // wholly on the 1024-wide screen, to be read back
+    const Image drawn = [] {
+        OffscreenScene offscreen;
+        offscreen.resizeClient(880, 400);
+        offscreen.drawFrame();
+        return offscreen.presented();
+    }();
+    // Found anew: SDL makes the window again as it gives it a new renderer.
+    std::optional<Image> seen;
+    waitFor([&] {
+        window = desktop.find(title);
+        seen = window ? desktop.pixels(window) : std::nullopt;
+        return seen && seen->width == 880 && seen->height == 400 && sameColoursWithin(*seen, drawn, 1, "");
+    }, 5s, 50ms);
+    ASSERT_TRUE(seen) << launched.errors();
+    EXPECT_TRUE(sameColoursWithin(*seen, drawn, 1, "too-large-then-back"));
+    launched.kill(SIGTERM);
+    EXPECT_EQ(launched.exitCode(2s), 0);
+    said += launched.errors();
+    EXPECT_EQ(said.rfind("vorlan: cannot present to the window: ", 0), 0u) << said;
+    EXPECT_EQ(said.find("nothing"), std::string::npos) << "the failed way's own reason: " << said;
+    EXPECT_EQ(lines(said), 1) << said;
 }
 
 // The box that says why the program cannot start waits for its answer; a

@@ -146,6 +146,9 @@ Sdl2Presenter* Sdl2WindowBackend::presenterOf(Window& record) {
         record.presenter = pickPresenter(record.sdl, record.nextPresenter, record.presenterError);
         m_readOutsideSdl = true;  // picking asks the server about the window
         adoptX11Window(record);
+        // None left to try after the last one failed: that failure is the reason.
+        if (!record.presenter && record.presenterError.empty())
+            record.presenterError = record.lastFailure.empty() ? "nothing to present through" : record.lastFailure;
     }
     return record.presenter.get();
 }
@@ -241,6 +244,19 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
             case SDL_WINDOWEVENT_RESTORED: find(window)->showsLastPresent = false; break;
             default: break;
         }
+        // NOTE: every way of presenting may fail at one size (a texture
+        // beyond the GL limit while the window is briefly huge, memory
+        // refused once) and work at the next. Once all have failed, a new
+        // size or an uncovered window is worth trying them again from the
+        // cheapest, as the platform lets a lost device be reset once the
+        // window can show again.
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED: tryEveryPresenterAgain(*find(window)); break;
+            default: break;
+        }
         switch (event.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 events.push_back({WindowEvent::Kind::Resized, window,
@@ -270,6 +286,12 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
         }
 }
 
+void Sdl2WindowBackend::tryEveryPresenterAgain(Window& record) {
+    if (record.presenter || record.presenterError.empty()) return;  // not all tried yet
+    record.presenterError.clear();
+    record.nextPresenter = 0;
+}
+
 bool Sdl2WindowBackend::preparePresentation(HWND window, std::string& error) {
     Window* record = find(window);
     if (!record) return false;
@@ -295,6 +317,7 @@ PixelSpan Sdl2WindowBackend::lockClientPixels(HWND window, std::string& error) {
         std::string failure;
         const PixelSpan pixels = presenter->lock(failure);
         if (failure.empty()) return pixels;
+        record->lastFailure = failure;
         record->presenter.reset();
         record->showsLastPresent = false;
     }

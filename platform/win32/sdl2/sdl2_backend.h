@@ -46,6 +46,7 @@ private:
         bool closedByAnother = false;  // destroyed by another X client, and said to be closed
         std::unique_ptr<Sdl2Presenter> presenter;  // picked at the first need
         std::size_t nextPresenter = 0;             // where to go on when it fails
+        std::string lastFailure;                   // why the last one in use failed
         std::string presenterError;                // why none could be, once all were tried
         bool presented = false;
         bool showsLastPresent = false;
@@ -57,6 +58,7 @@ private:
     // connection to the compositor rather than from the person.
     void exitIfTheCompositorWentAway();
     Sdl2Presenter* presenterOf(Window& record);
+    void tryEveryPresenterAgain(Window& record);
     // What the program needs of SDL's X window, for the window SDL has now:
     // it may make a new one as it gives the window a renderer.
     void adoptX11Window(Window& record);

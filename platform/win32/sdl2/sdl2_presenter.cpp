@@ -34,7 +34,7 @@ std::unique_ptr<Sdl2Presenter> pickPresenter(SDL_Window* window, std::size_t& ne
         if (ways[next].missing)
             reasons += (reasons.empty() ? "" : " and ") + std::string(ways[next].missing) + " (" + why + ")";
     }
-    error = reasons.empty() ? "nothing left to present through" : reasons;
+    error = reasons;  // none worth saying, where the ways left were only ours
     return nullptr;
 }
 

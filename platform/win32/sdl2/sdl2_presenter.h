@@ -28,7 +28,7 @@ public:
 
 // The first way that works for this window, in order of cost, from the
 // `next`th on; `next` is left on the one after it, where to go on should it
-// fail later. Null, with the reason, where none works.
+// fail later. Null, with the reasons worth saying, where none works.
 std::unique_ptr<Sdl2Presenter> pickPresenter(SDL_Window* window, std::size_t& next, std::string& error);
 
 // On X11, memory shared with a local X server that maps it from a file
