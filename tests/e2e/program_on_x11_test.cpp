@@ -118,6 +118,7 @@ TEST(OnAnotherXScreen, OtherDepthsAndNoSharedMemoryShowTheScene) {
             return window && desktop.pixelAt(window, 5, 5) == pictures::yellow;
         }, 5s)) << launched.errors();
         launched.reportSinceLaunch((std::string(name) + ": launch to first frame").c_str());
+        EXPECT_EQ(desktop.legacyTitle(window), title) << "on the window SDL ended up with";
         EXPECT_TRUE(showsTheFirstFrame(desktop, window, 800, 600, name));
         const auto image = desktop.pixels(window);
         ASSERT_TRUE(image);
@@ -153,6 +154,7 @@ TEST(OnAnotherXScreen, EightBitsCannotShowItAndTheProgramSaysSoInABox) {
     ASSERT_TRUE(waitFor([&] { return (box = desktop.findShown(title)) != 0; }, 5s))
         << "no box; the program said: " << launched.errors();
     EXPECT_FALSE(launched.exitCode(500ms)) << "the box waits for its answer";
+    EXPECT_LE(desktop.size(box).first, 800) << "the text wrapped, not cut off by the 1024-wide screen";
     desktop.pressKey(box, "Return");
     EXPECT_EQ(launched.exitCode(5s), 1);
     const std::string said = launched.errors();

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "sdl2_message_text.h"
 #include "sdl2_video_driver.h"
 #include "sdl2_x11_title.h"
 #include "sdl2_x11_window_watch.h"
@@ -350,8 +351,13 @@ int Sdl2WindowBackend::refreshRateHz(HWND window) {
 // sees. SDL draws it itself on X11; on Wayland SDL 2.26 runs zenity for it,
 // and where that is missing the line on stderr is all there is.
 void Sdl2WindowBackend::showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) {
+    // NOTE: SDL starts zenity for the box on Wayland, and the empty compose
+    // table is a descriptor of this process alone: the user's setting goes
+    // back before anything is started. SDL has read the table by now.
+    m_noComposeSequences.reset();
+    const std::string text = error ? failureBoxText(utf8Text) : wrapText(utf8Text, 60);
     SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, utf8Caption.c_str(),
-                             utf8Text.c_str(), nullptr);
+                             text.c_str(), nullptr);
 }
 
 }  // namespace win32
