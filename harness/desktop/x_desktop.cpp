@@ -150,6 +150,22 @@ void XDesktop::close(XWindow window) {
     XSync(m_display, False);
 }
 
+std::pair<int, int> XDesktop::iconSize(XWindow window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::pair<int, int> size{0, 0};
+    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_ICON", False), 0, 2, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        format == 32 && count == 2) {
+        const auto* cardinals = reinterpret_cast<const unsigned long*>(data);  // 32-bit items come as longs
+        size = {int(cardinals[0]), int(cardinals[1])};
+    }
+    if (data) XFree(data);
+    return size;
+}
+
 void XDesktop::destroy(XWindow window) {
     XDestroyWindow(m_display, window);
     XSync(m_display, False);

@@ -33,6 +33,8 @@ public:
     std::pair<int, int> size(XWindow window);
     // WM_NAME in UTF-8, as window managers that read only it decode it.
     std::string legacyTitle(XWindow window);
+    // The width and height of the first picture in _NET_WM_ICON; 0 x 0 for none.
+    std::pair<int, int> iconSize(XWindow window);
     // WM_CLASS's class, which desktop entries name as StartupWMClass.
     std::string windowClass(XWindow window);
     bool viewable(XWindow window);

@@ -39,7 +39,8 @@ TEST_F(OnX11, WindowShowsTheSceneFollowsTheDesktopAndClosesWithZero) {
 }
 
 // Window managers that read only the legacy properties show the title as it
-// is, and a launcher matches the window to its desktop entry by its class.
+// is, a launcher matches the window to its desktop entry by its class, and
+// the taskbar shows the program's icon.
 TEST_F(OnX11, LegacyTitleReadsRightAndTheClassIsTheDesktopEntrys) {
     LaunchedProgram launched(program());
     XWindow window = 0;
@@ -50,6 +51,7 @@ TEST_F(OnX11, LegacyTitleReadsRightAndTheClassIsTheDesktopEntrys) {
     while (std::getline(entry, line))
         if (line.rfind("StartupWMClass=", 0) == 0) startupClass = line.substr(15);
     EXPECT_EQ(desktop.windowClass(window), startupClass) << DESKTOP_ENTRY;
+    EXPECT_EQ(desktop.iconSize(window), std::make_pair(64, 64)) << "the program's own icon, not the desktop's generic one";
     launched.kill(SIGTERM);
     EXPECT_EQ(launched.exitCode(1s), 0);
 }

@@ -14,6 +14,7 @@
 
 #include "sdl2_message_text.h"
 #include "sdl2_video_driver.h"
+#include "sdl2_window_icon.h"
 #include "sdl2_x11_title.h"
 #include "sdl2_x11_window_watch.h"
 #include "win32_platform.h"
@@ -128,6 +129,7 @@ void Sdl2WindowBackend::adoptX11Window(Window& record) {
     record.x11Window = info.info.x11.window;
     watchX11Window(record.x11Window);
     setLegacyX11Title(record.sdl, record.title);
+    setWindowIcon(record.sdl);
 }
 
 void Sdl2WindowBackend::destroyWindow(HWND window) {

@@ -59,8 +59,9 @@ private:
     void exitIfTheCompositorWentAway();
     Sdl2Presenter* presenterOf(Window& record);
     void tryEveryPresenterAgain(Window& record);
-    // What the program needs of SDL's X window, for the window SDL has now:
-    // it may make a new one as it gives the window a renderer.
+    // What the program sets on SDL's X window (the legacy title, the icon),
+    // and watches it for, on the window SDL has now: it may make a new one
+    // as it gives the window a renderer.
     void adoptX11Window(Window& record);
     HWND findById(unsigned id) const;
 
