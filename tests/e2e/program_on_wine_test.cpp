@@ -12,7 +12,9 @@
 #include <thread>
 #include <set>
 
+#include "display_servers.h"
 #include "pictures.h"
+#include "scene_geometry.h"
 #include "window_checks.h"
 
 namespace {
@@ -162,6 +164,49 @@ TEST_F(UnderWine, StartedMinimisedShowsTheSceneOnceRestored) {
     EXPECT_TRUE(showsTheScene(*seen));
     if (!showsTheScene(*seen)) std::printf("picture: %s\n", pictures::save(*seen, "wine-started-minimised").c_str());
     desktop.close(window);
+    EXPECT_TRUE(launched.exitCode(5s)) << launched.errors();
+}
+
+// Started maximised, as a shortcut's "Run: Maximized" starts it, on a wide
+// screen: the first picture keeps the proportions of the maximised client
+// area, which is a third wider than the 800 x 600 a window shown normally has.
+TEST_F(UnderWine, StartedMaximisedKeepsTheProportions) {
+    OwnXServer server(24, 1920, 1080);
+    ASSERT_TRUE(server.ready());
+    LaunchedProgram windowManager({.command = {"/usr/bin/openbox", "--sm-disable"},
+                                   .extraEnvironment = {"DISPLAY=" + server.display()}});
+    XDesktop wide(server.display().c_str());
+    ASSERT_TRUE(wide.open());
+    Launch launch = wine({"start", "/wait", "/max", "/unix", VORLAN_WINDOWS_PROGRAM});
+    launch.extraEnvironment.push_back("DISPLAY=" + server.display());
+    LaunchedProgram launched(launch);
+    XWindow window = 0;
+    ASSERT_TRUE(waitFor([&] {
+        window = wide.find(title);
+        return window && wide.viewable(window) && wide.size(window).first > 1800 &&
+               wide.pixelAt(window, 5, 5) == pictures::yellow;
+    }, 30s)) << "no maximised window; the program said: " << launched.errors();
+    using namespace scene_geometry;
+    const struct {
+        const std::vector<Point>& outline;
+        bool (*tint)(std::uint32_t);
+    } outlines[] = {{redOutline, isRedTint}, {greenOutline, isGreenTint}};
+    const auto keepsProportions = [&](const Image& picture) {
+        for (const auto& o : outlines) {
+            const auto [along, across] = measure(picture, o.tint, 0);
+            const auto [wantAlong, wantAcross] = expected(o.outline, View{picture.width, picture.height}, 0);
+            // A back buffer of the hidden window's client area, stretched
+            // over one about two and a half times as wide: a few pixels.
+            if (std::abs((along.high - along.low) - (wantAlong.high - wantAlong.low)) > 4 ||
+                std::abs((across.high - across.low) - (wantAcross.high - wantAcross.low)) > 4)
+                return false;
+        }
+        return true;
+    };
+    const auto seen = pictureOnce(wide, window, keepsProportions, 10s);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(keepsProportions(*seen)) << pictures::save(*seen, "wine-started-maximised");
+    wide.close(window);
     EXPECT_TRUE(launched.exitCode(5s)) << launched.errors();
 }
 
