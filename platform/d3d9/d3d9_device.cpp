@@ -1,7 +1,6 @@
 #include "d3d9_device.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -107,6 +106,7 @@ HRESULT makeBackBuffer(HWND window, D3DPRESENT_PARAMETERS& parameters, std::opti
 HRESULT Device::create(IDirect3D9* parent, HWND window, D3DPRESENT_PARAMETERS& parameters,
                        IDirect3DDevice9** device) {
     *device = nullptr;
+    win32::forgetFailure();  // what is recorded from here on is this call's
     if (!win32::isLiveWindow(window)) return D3DERR_INVALIDCALL;
     if (const HRESULT refused = checkParameters(parameters); FAILED(refused)) return refused;
 
@@ -177,6 +177,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
     // NOTE: on the platform the default pool lives in video memory, which a
     // reset takes back: the caller must release those resources first.
     if (*m_defaultPoolBuffers > 0) return D3DERR_INVALIDCALL;
+    win32::forgetFailure();  // what is recorded from here on is this call's
     if (m_lost && !canPresentAgain()) return D3DERR_DEVICELOST;
     if (const HRESULT refused = checkParameters(*pPresentationParameters); FAILED(refused)) return refused;
     std::optional<RenderTarget> backBuffer;
@@ -201,6 +202,11 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
     // With the discard swap effect the whole back buffer goes over the whole client area.
     if (pSourceRect || pDestRect || pDirtyRegion) return D3DERR_INVALIDCALL;
     HWND window = hDestWindowOverride ? hDestWindowOverride : m_window;
+    // A window destroyed since (its handle names nothing now) is no place to present to.
+    if (!win32::isLiveWindow(window)) {
+        m_commands.discard();  // the frame goes nowhere
+        return D3DERR_INVALIDCALL;
+    }
     HRESULT result = D3D_OK;
     executeRecorded();
     // A frame the window shows already is not copied to it again: a still
@@ -262,8 +268,10 @@ void Device::lose(const std::string& problem) {
     // person in front of it, once, not a frame to skip in silence. The device
     // is lost until the window can show again and the program resets it, as
     // the platform's is when the desktop takes the display away.
-    if (!m_lossSaid)
-        std::fprintf(stderr, "%s: cannot present to the window: %s\n", win32::programName(), problem.c_str());
+    if (!m_lossSaid) {
+        win32::recordFailure("cannot present to the window: %s", problem.c_str());
+        win32::sayFailure();  // no box follows a failure during frames
+    }
     m_lossSaid = true;
     m_lost = true;
 }

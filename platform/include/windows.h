@@ -59,6 +59,10 @@ typedef HICON HCURSOR;
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
 #endif
 
+// Last errors.
+#define ERROR_ACCESS_DENIED 5L
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+
 #define S_OK ((HRESULT)0L)
 #define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
@@ -194,6 +198,8 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 void WINAPI PostQuitMessage(int nExitCode);
 int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 void WINAPI Sleep(DWORD dwMilliseconds);
+DWORD WINAPI GetLastError(void);
+void WINAPI SetLastError(DWORD dwErrCode);
 
 // The program's entry, called by the C runtime's start-up.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd);

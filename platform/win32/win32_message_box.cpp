@@ -10,12 +10,13 @@
 using namespace win32;
 
 int WINAPI MessageBoxW(HWND /*hWnd*/, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) try {
+    if (!onLayerThread()) return 0;
     State& s = state();
     // An error is about the platform call that failed last: say why it did.
     const bool error = (uType & MB_ICONERROR) != 0;
     std::string text = toUtf8(lpText);
-    if (error && s.lastFailure[0]) text.append(": ").append(s.lastFailure);
-    s.lastFailure[0] = '\0';
+    const std::string reason = takeFailureForBox();
+    if (error && !reason.empty()) text.append(": ").append(reason);
     std::fprintf(stderr, "%s: %s\n", programName(), text.c_str());
     // NOTE: the box runs a modal message loop, and a WM_QUIT waiting in the
     // queue ends it at once, staying there for the caller: a box shown after

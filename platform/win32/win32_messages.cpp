@@ -44,14 +44,15 @@ DWORD tickCount() {
 
 void handle(const WindowEvent& event) {
     HWND window = event.window;
-    if (!isLiveWindow(window)) return;
+    WindowRecord* record = lookup(window);
+    if (!record) return;
     switch (event.kind) {
         case WindowEvent::Kind::Resized:
-            if (!window->minimized) reportSize(window, sizeKind(window), event.size);
+            if (!record->minimized) reportSize(window, sizeKind(*record), event.size);
             break;
         case WindowEvent::Kind::Minimized:
-            if (!window->minimized) {
-                window->minimized = true;
+            if (!record->minimized) {
+                record->minimized = true;
                 reportSize(window, SIZE_MINIMIZED, {});
             }
             break;
@@ -61,10 +62,10 @@ void handle(const WindowEvent& event) {
         case WindowEvent::Kind::Maximized:
         case WindowEvent::Kind::Restored: {
             const bool maximized = event.kind == WindowEvent::Kind::Maximized;
-            if (!window->minimized && window->maximized == maximized) break;
-            window->minimized = false;
-            window->maximized = maximized;
-            reportSize(window, sizeKind(window), state().backend->clientSize(window));
+            if (!record->minimized && record->maximized == maximized) break;
+            record->minimized = false;
+            record->maximized = maximized;
+            reportSize(window, sizeKind(*record), state().backend->clientSize(window));
             break;
         }
         case WindowEvent::Kind::CloseRequested: PostMessageW(window, WM_CLOSE, 0, 0); break;
@@ -73,22 +74,31 @@ void handle(const WindowEvent& event) {
 
 // What the desktop did since the last look; size changes are sent to the
 // window procedure at once, as Windows sends them, and closes are posted.
+// NOTE: a window procedure may look at the queue while one of these is sent
+// to it (any modal loop does, MessageBoxW's too): the nested look goes on
+// with the events the outer one has not handled yet, then with new ones, so
+// that every procedure sees them once each, in the order they happened.
 void pump() {
     State& s = state();
     if (pendingCloseSignal) {
         pendingCloseSignal = 0;
         // A termination signal is the user asking every window to close.
-        for (HWND window : s.windows) PostMessageW(window, WM_CLOSE, 0, 0);
+        for (HWND window : liveWindows()) PostMessageW(window, WM_CLOSE, 0, 0);
     }
     if (!s.backend) return;
-    s.events.clear();
+    s.polled.clear();
     try {
-        s.backend->pollEvents(s.events);
+        s.backend->pollEvents(s.polled);
+        s.events.insert(s.events.end(), s.polled.begin(), s.polled.end());
     } catch (const std::bad_alloc&) {
         // What did fit is handled; the rest of this look is lost, as events
         // past a full queue are on the platform.
     }
-    for (const WindowEvent& event : s.events) handle(event);
+    while (!s.events.empty()) {
+        const WindowEvent event = s.events.front();
+        s.events.pop_front();
+        handle(event);
+    }
 }
 
 bool matches(const MSG& msg, HWND window, UINT first, UINT last) {
@@ -122,7 +132,7 @@ using namespace win32;
 
 BOOL WINAPI PeekMessageW(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
                          UINT wRemoveMsg) {
-    if (!lpMsg) return FALSE;
+    if (!lpMsg || !onLayerThread()) return FALSE;
     pump();
     State& s = state();
     const auto found = std::find_if(s.queue.begin(), s.queue.end(), [&](const MSG& msg) {
@@ -154,7 +164,7 @@ LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
 }
 
 BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) try {
-    if (!isLiveWindow(hWnd)) return FALSE;
+    if (!isLiveWindow(hWnd)) return FALSE;  // another thread's post included: see docs/internals.md
     state().queue.push_back(MSG{hWnd, Msg, wParam, lParam, tickCount(), {}});
     return TRUE;
 } catch (const std::bad_alloc&) {
@@ -162,6 +172,7 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) try 
 }
 
 void WINAPI PostQuitMessage(int nExitCode) {
+    if (!onLayerThread()) return;
     State& s = state();
     s.quitPosted = true;
     s.quitCode = nExitCode;

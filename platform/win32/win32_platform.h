@@ -30,11 +30,20 @@ int refreshRateHz(HWND window);
 // The program's name for messages on stderr.
 const char* programName();
 
-// Why a platform call failed, in words (printf's format): the next error
-// message box says it after the program's own text, as a person at a
-// terminal wants to read it. Allocates nothing, so a failure to allocate can
-// be recorded too.
+// Why a platform call failed, in words, on one channel. A call that can
+// fail forgets what an earlier one recorded as it begins, so that a record
+// always belongs to the latest failure. The error box the program shows
+// next says it after the program's own text, in the box and in the one line
+// on stderr; a failure that no box follows (one during frames) is said in
+// its own line instead (sayFailure), and no box takes it after that. Neither
+// allocates, so a failure to allocate can be recorded too.
 [[gnu::format(printf, 1, 2)]] void recordFailure(const char* format, ...) noexcept;
+void forgetFailure() noexcept;
+// The record, said now in one line of its own: "<program>: <reason>".
+void sayFailure() noexcept;
+// The reason to append to an error box's text, taken from the record; empty
+// where the latest failable call recorded none or it was said already.
+std::string takeFailureForBox();
 
 // First thing at start-up: stdin, stdout and stderr open (on /dev/null where
 // they were closed), and SIGINT and SIGTERM caught as close requests, so

@@ -17,7 +17,8 @@ constexpr const char* outOfMemory = "out of memory";
 }  // namespace
 
 ClientSize clientSize(HWND window) {
-    if (!isLiveWindow(window) || window->minimized) return {};
+    const WindowRecord* record = lookup(window);
+    if (!record || record->minimized) return {};
     return state().backend->clientSize(window);
 }
 
@@ -33,7 +34,8 @@ bool preparePresentation(HWND window, std::string& error) try {
 }
 
 PixelSpan lockClientPixels(HWND window, std::string& error) try {
-    if (!isLiveWindow(window) || window->minimized) return {};
+    const WindowRecord* record = lookup(window);
+    if (!record || record->minimized) return {};
     return state().backend->lockClientPixels(window, error);
 } catch (const std::bad_alloc&) {
     error = outOfMemory;
@@ -45,7 +47,8 @@ void presentClientPixels(HWND window) {
 }
 
 bool showsLastPresent(HWND window) {
-    return isLiveWindow(window) && !window->minimized && state().backend->showsLastPresent(window);
+    const WindowRecord* record = lookup(window);
+    return record && !record->minimized && state().backend->showsLastPresent(window);
 }
 
 int refreshRateHz(HWND window) {

@@ -3,51 +3,87 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "win32_platform.h"
 #include "win32_window_backend.h"
 
-struct HWND__ {
+namespace win32 {
+
+struct WindowRecord {
     WNDPROC windowProc = nullptr;
     std::uint32_t background = 0;
     bool visible = false;
     bool minimized = false;
     bool maximized = false;
     bool destroying = false;
-    bool sizeReported = false;        // no WM_SIZE yet: the first show sends one regardless
-    WPARAM reportedKind = 0;          // what the last WM_SIZE said of it: SIZE_RESTORED, ...
-    win32::ClientSize reportedSize;  // and the client size it carried
+    bool sizeReported = false;  // no WM_SIZE yet: the first show sends one regardless
+    WPARAM reportedKind = 0;    // what the last WM_SIZE said of it: SIZE_RESTORED, ...
+    ClientSize reportedSize;    // and the client size it carried
 };
-
-namespace win32 {
 
 struct WindowClass {
     WNDPROC windowProc;
     HBRUSH background;
 };
 
+// NOTE: a handle is a slot's number and the slot's generation, never an
+// address: once its window is destroyed the generation moves on, so an old
+// handle (the device keeps one) names nothing, as the platform's handles
+// do, even where a new window takes the slot.
+struct WindowSlot {
+    std::unique_ptr<WindowRecord> record;  // null while the slot is free
+    std::uintptr_t generation = 1;
+};
+
+struct Failure {
+    bool recorded = false;
+    bool said = false;  // in its own line already: no box takes it
+    char reason[256] = {};
+};
+
 struct State {
     WindowBackend* backend = nullptr;
+    std::thread::id thread;  // the one every call is made on: the one that installed the backend
     std::map<std::wstring, WindowClass> classes;
-    std::vector<HWND> windows;
+    std::vector<WindowSlot> slots;
     std::deque<MSG> queue;
-    std::vector<WindowEvent> events;  // reused by every pump
+    // What the backend reported and no pump has handled yet: a pump nested
+    // in a window procedure goes on from where the outer one was.
+    std::deque<WindowEvent> events;
+    std::vector<WindowEvent> polled;  // what one look at the backend brings, before it joins them
     bool quitPosted = false;
     int quitCode = 0;
-    char lastFailure[256] = {};  // why the last platform call that failed did
+    Failure failure;
 };
 
 State& state();
 
+// The live window a handle names, on the layer's thread; null otherwise,
+// with the platform's last error for it.
+WindowRecord* lookup(HWND window);
+std::vector<HWND> liveWindows();
+// The new window's handle; null where the desktop holds all it can.
+HWND adoptWindow(std::unique_ptr<WindowRecord> record);
+// Its handle names nothing from here on.
+void forgetWindow(HWND window);
+// False, with the platform's last error, for a call from another thread.
+bool onLayerThread();
+void setLastError(DWORD error);
+
+// Sends to the window procedure; 0 where the handle names no live window.
+// Whatever the procedure did, the caller looks its window up again after.
 LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends WM_SIZE unless the window already knows this size and kind.
 void reportSize(HWND window, WPARAM kind, ClientSize size);
 // The kind of WM_SIZE a size change of a window shown as it is now sends.
-WPARAM sizeKind(HWND window);
+WPARAM sizeKind(const WindowRecord& window);
 void installCloseSignalHandlers();
 // A box that says why the program failed is up: a close signal now ends the
 // program at once, with the failure's code.

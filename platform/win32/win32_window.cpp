@@ -11,11 +11,6 @@
 
 namespace win32 {
 
-bool isLiveWindow(HWND window) {
-    const auto& windows = state().windows;
-    return window && std::find(windows.begin(), windows.end(), window) != windows.end();
-}
-
 namespace {
 
 // A class background given as a number is a system colour index plus one.
@@ -28,32 +23,32 @@ std::uint32_t systemColor(HBRUSH background) {
 // Stands for the arrow cursor; SDL shows the arrow by default.
 HICON__* const arrowCursor = reinterpret_cast<HICON__*>(std::uintptr_t{32512});
 
-void forgetWindow(HWND window) {
-    auto& s = state();
-    s.windows.erase(std::remove(s.windows.begin(), s.windows.end(), window), s.windows.end());
-    std::erase_if(s.queue, [window](const MSG& msg) { return msg.hwnd == window; });
-    delete window;
+void dropQueuedMessages(HWND window) {
+    std::erase_if(state().queue, [window](const MSG& msg) { return msg.hwnd == window; });
+    std::erase_if(state().events, [window](const WindowEvent& event) { return event.window == window; });
 }
 
 }  // namespace
 
 LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!isLiveWindow(window)) return 0;
-    return window->windowProc(window, message, wParam, lParam);
+    const WindowRecord* record = lookup(window);
+    if (!record) return 0;
+    return record->windowProc(window, message, wParam, lParam);
 }
 
 void reportSize(HWND window, WPARAM kind, ClientSize size) {
-    if (window->sizeReported && window->reportedSize == size && window->reportedKind == kind) return;
-    window->sizeReported = true;
-    window->reportedKind = kind;
-    window->reportedSize = size;
+    WindowRecord* record = lookup(window);
+    if (!record || (record->sizeReported && record->reportedSize == size && record->reportedKind == kind)) return;
+    record->sizeReported = true;
+    record->reportedKind = kind;
+    record->reportedSize = size;
     const auto packed = (DWORD(size.width) & 0xFFFF) | ((DWORD(size.height) & 0xFFFF) << 16);
     sendMessage(window, WM_SIZE, kind, LPARAM(packed));
 }
 
-WPARAM sizeKind(HWND window) {
-    if (window->minimized) return SIZE_MINIMIZED;
-    return window->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
+WPARAM sizeKind(const WindowRecord& window) {
+    if (window.minimized) return SIZE_MINIMIZED;
+    return window.maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
 }
 
 }  // namespace win32
@@ -61,8 +56,11 @@ WPARAM sizeKind(HWND window) {
 using namespace win32;
 
 // NOTE: the Win32 calls below answer a failed allocation with their failure
-// value, as the platform does; no exception leaves them.
+// value, as the platform does; no exception leaves them. Every one that
+// sends a message looks its window up again after it: the window procedure
+// may have destroyed it.
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpwcx) try {
+    if (!onLayerThread()) return 0;
     if (!lpwcx || lpwcx->cbSize != sizeof(WNDCLASSEXW) || !lpwcx->lpfnWndProc ||
         !lpwcx->lpszClassName || !*lpwcx->lpszClassName)
         return 0;
@@ -85,47 +83,52 @@ HWND WINAPI CreateWindowExW(DWORD /*dwExStyle*/, LPCWSTR lpClassName, LPCWSTR lp
                             DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
                             HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) try {
     auto& s = state();
+    if (!onLayerThread()) return nullptr;
+    forgetFailure();  // what is recorded from here on is this call's
     if (!s.backend || hWndParent || hMenu || !lpClassName ||
         reinterpret_cast<std::uintptr_t>(lpClassName) <= 0xFFFF)
         return nullptr;
     const auto found = s.classes.find(lpClassName);
     if (found == s.classes.end()) return nullptr;
 
-    auto record = std::make_unique<HWND__>();
-    HWND window = record.get();
-    window->windowProc = found->second.windowProc;
-    window->background = systemColor(found->second.background);
+    auto record = std::make_unique<WindowRecord>();
+    record->windowProc = found->second.windowProc;
+    record->background = systemColor(found->second.background);
+    HWND window = adoptWindow(std::move(record));
+    if (!window) return nullptr;
 
     // The desktop's window manager draws the frame outside the client window,
     // so the whole outer size is client area.
     const ClientSize size{std::max(nWidth, 1), std::max(nHeight, 1)};
     std::string error;
-    s.windows.reserve(s.windows.size() + 1);  // so that the push below cannot throw
     if (!s.backend->createWindow(window, toUtf8(lpWindowName), POINT{X, Y}, size,
                                  (dwStyle & WS_THICKFRAME) != 0, error)) {
+        forgetWindow(window);
         recordFailure("%s", error.c_str());
         return nullptr;
     }
-    s.windows.push_back(record.release());
 
     CREATESTRUCTW create = {lpParam,   hInstance,     hMenu,        hWndParent,
                             nHeight,   nWidth,        Y,            X,
                             LONG(dwStyle), lpWindowName, lpClassName, 0};
-    if (!sendMessage(window, WM_NCCREATE, 0, LPARAM(&create)) ||
-        sendMessage(window, WM_CREATE, 0, LPARAM(&create)) == -1) {
+    // A window its procedure refuses, or destroys while it is being made,
+    // is no window: the caller gets none.
+    if (!sendMessage(window, WM_NCCREATE, 0, LPARAM(&create)) || !isLiveWindow(window) ||
+        sendMessage(window, WM_CREATE, 0, LPARAM(&create)) == -1 || !isLiveWindow(window)) {
         DestroyWindow(window);
         return nullptr;
     }
     if (dwStyle & WS_VISIBLE) ShowWindow(window, SW_SHOW);
-    return window;
+    return isLiveWindow(window) ? window : nullptr;
 } catch (const std::bad_alloc&) {
     return nullptr;
 }
 
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
-    if (!isLiveWindow(hWnd)) return FALSE;
+    WindowRecord* record = lookup(hWnd);
+    if (!record) return FALSE;
     WindowBackend& backend = *state().backend;
-    const BOOL wasVisible = hWnd->visible;
+    const BOOL wasVisible = record->visible;
 
     ShowState shown;
     switch (nCmdShow) {
@@ -136,41 +139,49 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         case SW_SHOWMAXIMIZED: shown = ShowState::Maximized; break;
         default: shown = ShowState::Normal; break;
     }
-    backend.showWindow(hWnd, shown, hWnd->background);
+    backend.showWindow(hWnd, shown, record->background);
 
     if (shown == ShowState::Hidden) {
+        record->visible = false;
         if (wasVisible) sendMessage(hWnd, WM_SHOWWINDOW, FALSE, 0);
-        hWnd->visible = false;
         return wasVisible;
     }
-    if (!wasVisible) sendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
-    hWnd->visible = true;
+    record->visible = true;
+    if (!wasVisible) {
+        sendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
+        if (!(record = lookup(hWnd))) return wasVisible;  // destroyed by its WM_SHOWWINDOW
+    }
     if (shown == ShowState::Minimized) {
-        if (!hWnd->minimized) {
-            hWnd->minimized = true;
+        if (!record->minimized) {
+            record->minimized = true;
             reportSize(hWnd, SIZE_MINIMIZED, {});
         }
     } else {
-        hWnd->minimized = false;
-        hWnd->maximized = shown == ShowState::Maximized;
-        reportSize(hWnd, sizeKind(hWnd), backend.clientSize(hWnd));
+        record->minimized = false;
+        record->maximized = shown == ShowState::Maximized;
+        reportSize(hWnd, sizeKind(*record), backend.clientSize(hWnd));
     }
     return wasVisible;
 }
 
 BOOL WINAPI DestroyWindow(HWND hWnd) {
-    if (!isLiveWindow(hWnd) || hWnd->destroying) return FALSE;
-    hWnd->destroying = true;
+    WindowRecord* record = lookup(hWnd);
+    if (!record || record->destroying) return FALSE;
+    record->destroying = true;
     state().backend->destroyWindow(hWnd);
     sendMessage(hWnd, WM_DESTROY, 0, 0);
     sendMessage(hWnd, WM_NCDESTROY, 0, 0);
+    dropQueuedMessages(hWnd);
     forgetWindow(hWnd);
     return TRUE;
 }
 
 BOOL WINAPI IsWindow(HWND hWnd) { return isLiveWindow(hWnd); }
 
-BOOL WINAPI IsZoomed(HWND hWnd) { return isLiveWindow(hWnd) && hWnd->maximized && !hWnd->minimized; }
+BOOL WINAPI IsZoomed(HWND hWnd) {
+    const WindowRecord* record = lookup(hWnd);
+    return record && record->maximized && !record->minimized;
+}
 
 BOOL WINAPI GetClientRect(HWND hWnd, RECT* lpRect) {
     if (!isLiveWindow(hWnd) || !lpRect) return FALSE;
