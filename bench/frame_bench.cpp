@@ -85,8 +85,8 @@ void BM_FrameFingerprint(benchmark::State& state) {
         fingerprint.clear(D3DCLEAR_ZBUFFER, nullptr, 0, 0, 0xFFFF);
         fingerprint.draw(D3DPT_LINELIST, axes.data(), axes.size(), depth, true);
         for (int i = 0; i < 3; ++i) fingerprint.draw(D3DPT_LINESTRIP, outline.data(), outline.size(), depth, true);
-        benchmark::DoNotOptimize(fingerprint.sameAsPresented());
-        fingerprint.presented(true);
+        benchmark::DoNotOptimize(fingerprint.ownFrame());
+        fingerprint.nextFrame();
     }
 }
 BENCHMARK(BM_FrameFingerprint)->Unit(benchmark::kMicrosecond);

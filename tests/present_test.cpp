@@ -33,7 +33,10 @@ TEST(Present, CopiesTheSceneOnlyWhenTheWindowDoesNotShowItAlready) {
     } changes[] = {
         {"another projection", [&] { setProjection(1000, 400); }},
         {"a resize", [&] { scene.resizeClient(640, 480); }},
-        {"uncovered", [&] { desktop.expose(scene.window()); }},
+        {"uncovered", [&] {
+             desktop.expose(scene.window());
+             scene.drainMessages();
+         }},
         {"minimised and restored", [&] {
              desktop.minimize(scene.window());
              scene.drainMessages();
@@ -71,6 +74,77 @@ TEST(Present, CopiesEveryFrameThatMayDiffer) {
         tiny.present();
     }
     EXPECT_EQ(presents(), first + 3) << "drawn on the last frame's pixels, not a frame of its own";
+}
+
+// Every way the window or the buffers can lose a frame brings the same frame
+// to the window again, whole and right: nothing stale is taken as shown.
+TEST(Present, EveryLossOfTheFrameBringsItBack) {
+    const auto frame = [](TinyDevice& tiny) { tiny.draw(D3DPT_LINELIST, {tiny.at(0, 1), tiny.at(5, 1)}); };
+    const auto reset = [](TinyDevice& tiny) {
+        D3DPRESENT_PARAMETERS parameters = {};
+        parameters.Windowed = TRUE;
+        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        parameters.EnableAutoDepthStencil = TRUE;
+        parameters.AutoDepthStencilFormat = D3DFMT_D16;
+        const HRESULT result = tiny.device->Reset(&parameters);
+        // Every state back at its default: as the program sets them.
+        tiny.device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        tiny.device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        return result;
+    };
+    const struct {
+        const char* what;
+        std::function<void(TinyDevice&)> lose;
+    } losses[] = {
+        {"a resize", [](TinyDevice& tiny) { tiny.resizeClient({12, 3}); }},
+        {"uncovered", [](TinyDevice& tiny) {
+             tiny.desktop.expose(tiny.window);
+             tiny.resizeClient({6, 3});  // the look at the queue that hears of it; the size as it is
+         }},
+        {"minimised and restored", [](TinyDevice& tiny) {
+             tiny.desktop.minimize(tiny.window);
+             tiny.resizeClient({6, 3});
+             tiny.desktop.restore(tiny.window);
+             tiny.resizeClient({6, 3});
+         }},
+        {"a reset", [&](TinyDevice& tiny) { ASSERT_EQ(reset(tiny), D3D_OK); }},
+        {"presentation lost and regained", [&](TinyDevice& tiny) {
+             tiny.desktop.failPresentation("the display went to sleep");
+             tiny.draw(D3DPT_LINELIST, {tiny.at(0, 0), tiny.at(5, 0)});  // another frame, which finds out
+             ::testing::internal::CaptureStderr();
+             EXPECT_EQ(tiny.device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+             ::testing::internal::GetCapturedStderr();
+             tiny.desktop.failPresentation({});
+             ASSERT_EQ(tiny.device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+             ASSERT_EQ(reset(tiny), D3D_OK);
+         }},
+    };
+    for (const auto& loss : losses) {
+        SCOPED_TRACE(loss.what);
+        Image first, again;
+        {
+            TinyDevice tiny(6, 3);
+            frame(tiny);
+            first = tiny.present();
+            const int presents = tiny.desktop.window(tiny.window)->presents;
+            loss.lose(tiny);
+            frame(tiny);
+            again = tiny.present();
+            EXPECT_EQ(tiny.desktop.window(tiny.window)->presents, presents + 1) << "the frame brought back";
+            frame(tiny);
+            tiny.present();
+            EXPECT_EQ(tiny.desktop.window(tiny.window)->presents, presents + 1) << "and not again after that";
+        }
+        // One device at a time, as the program has one.
+        Image expected = first;
+        if (again.width != first.width || again.height != first.height) {
+            TinyDevice fresh(6, 3);
+            fresh.resizeClient({again.width, again.height});
+            frame(fresh);
+            expected = fresh.present();
+        }
+        EXPECT_EQ(again, expected);
+    }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ std::size_t CommandList::leadingWholeClears(const RenderTarget& target, std::uin
     return colorCleared && depthCleared ? count : 0;
 }
 
-std::size_t CommandList::execute(RenderTarget& target) {
+std::size_t CommandList::execute(RenderTarget& target, FrameKnowledge::Left& left) {
     // NOTE: a frame that clears the whole of both buffers to what the last
     // one cleared them to needs only the pixels the last one's lines wrote
     // set back: the rest hold those values already. A few thousand pixels
@@ -72,9 +72,9 @@ std::size_t CommandList::execute(RenderTarget& target) {
     std::uint32_t color = 0;
     std::uint16_t depth = 0;
     const std::size_t leading = leadingWholeClears(target, color, depth);
-    const bool restore = leading > 0 && m_lastFrame.known && m_lastFrame.color == color &&
-                         (target.depth.empty() || m_lastFrame.depth == depth);
-    WrittenPixels& written = m_lastFrame.written;
+    const bool restore = leading > 0 && left.known && left.color == color &&
+                         (target.depth.empty() || left.depth == depth);
+    WrittenPixels& written = left.written;
     if (restore) {
         for (const std::uint32_t at : written.at) {
             target.color.data()[at] = color;
@@ -106,11 +106,11 @@ std::size_t CommandList::execute(RenderTarget& target) {
             lines += drawLine(target, vertices[i], vertices[i + 1], command.lastPixel, command.depth, written);
     }
     // Known exactly where the frame was its whole clears and then draws alone.
-    m_lastFrame.known = leading > 0 && !written.overflowed &&
-                        std::none_of(m_commands.begin() + std::ptrdiff_t(leading), m_commands.end(),
-                                     [](const Command& command) { return command.isClear; });
-    m_lastFrame.color = color;
-    m_lastFrame.depth = depth;
+    left.known = leading > 0 && !written.overflowed &&
+                 std::none_of(m_commands.begin() + std::ptrdiff_t(leading), m_commands.end(),
+                              [](const Command& command) { return command.isClear; });
+    left.color = color;
+    left.depth = depth;
     discard();
     return lines;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "d3d9_frame_knowledge.h"
 #include "d3d9_rasterizer.h"
 #include "d3d9_render_target.h"
 #include "d3d9_vertex_pipeline.h"
@@ -28,12 +29,10 @@ public:
 
     bool empty() const { return m_commands.empty(); }
     // Carries out every command in order, then forgets them all; returns how
-    // many lines it rasterized.
-    std::size_t execute(RenderTarget& target);
+    // many lines it rasterized. `left` is what the last frame left in the
+    // target, where known, and is made what this one leaves.
+    std::size_t execute(RenderTarget& target, FrameKnowledge::Left& left);
     void discard();
-    // The target was made anew, or written some other way: what the last
-    // frame left in it is not known any more.
-    void forgetTarget() { m_lastFrame.known = false; }
 
 private:
     struct Command {
@@ -50,15 +49,6 @@ private:
     // How many commands at the start of the list clear the whole of both
     // buffers, and to what; none where a draw or a partial clear comes first.
     std::size_t leadingWholeClears(const RenderTarget& target, std::uint32_t& color, std::uint16_t& depth) const;
-
-    // What the last frame left in the target, where it is known exactly: the
-    // whole of it cleared to these values, and then only these pixels written.
-    struct LastFrame {
-        bool known = false;
-        std::uint32_t color = 0;
-        std::uint16_t depth = 0;
-        WrittenPixels written;
-    } m_lastFrame;
 
     std::vector<Command> m_commands;
     std::vector<D3DRECT> m_rects;

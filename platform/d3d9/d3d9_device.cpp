@@ -189,9 +189,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
     m_paced = pPresentationParameters->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
     m_fingerprint = FrameFingerprint(!m_backBuffer.depth.empty());
     m_commands.discard();
-    m_commands.forgetTarget();
-    m_contents.reset();  // new buffers, of nothing drawn
-    m_presentedTo = nullptr;
+    m_known.forget();  // new buffers, of nothing drawn
     setDefaultState();
     m_lost = false;
     return D3D_OK;
@@ -211,12 +209,12 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
     executeRecorded();
     // A frame the window shows already is not copied to it again: a still
     // picture then costs the same in a 4K window as in a small one.
-    const bool shown =
-        !m_lost && ((window == m_presentedTo && m_fingerprint.sameAsPresented() && win32::showsLastPresent(window)) ||
-                    copyToWindow(window, result));
+    const std::optional<std::uint64_t> frame = m_fingerprint.ownFrame();
+    const bool shown = !m_lost && (m_known.windowShows(window, frame) || copyToWindow(window, result));
     if (m_lost) result = D3DERR_DEVICELOST;
-    m_fingerprint.presented(shown);
-    m_presentedTo = window;
+    // A frame that did not go whole to the window leaves what it shows unknown.
+    m_known.windowShown(window, shown ? frame : std::nullopt);
+    m_fingerprint.nextFrame();
     // The wait keeps a drawing loop from spinning. A minimised window shows
     // nothing, and as compositors stop a hidden window's frame callbacks, its
     // presents come at a slow pace instead: frames nobody sees cost little.
@@ -232,15 +230,15 @@ void Device::executeRecorded() {
     // buffers hold what this frame's calls would make, from whole clears on,
     // rewriting megabytes of colour and depth with the same values is skipped.
     const std::optional<std::uint64_t> frame = m_fingerprint.ownFrame();
-    if (frame && frame == m_contents) {
+    if (m_known.buffersHold(frame)) {
         m_commands.discard();
         ++m_counts.framesDropped;
         return;
     }
     if (m_commands.empty()) return;  // nothing asked of the buffers: they stay as they are
-    m_counts.linesRasterized += m_commands.execute(m_backBuffer);
+    m_counts.linesRasterized += m_commands.execute(m_backBuffer, m_known.left());
     ++m_counts.framesExecuted;
-    m_contents = frame;
+    m_known.buffersMadeBy(frame);
 }
 
 bool Device::copyToWindow(HWND window, HRESULT& result) {

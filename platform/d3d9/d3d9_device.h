@@ -9,6 +9,7 @@
 
 #include "d3d9_command_list.h"
 #include "d3d9_frame_fingerprint.h"
+#include "d3d9_frame_knowledge.h"
 #include "d3d9_frame_pacer.h"
 #include "d3d9_ref_counted.h"
 #include "d3d9_render_target.h"
@@ -84,15 +85,11 @@ private:
     // fails until the device is reset.
     bool m_lost = false;
     bool m_lossSaid = false;  // the reason told, not again until a present gets through
-    HWND m_presentedTo = nullptr;     // the window the last present was for
     FramePacer m_pacer;
     Stretcher m_stretcher;
     FrameFingerprint m_fingerprint;
     CommandList m_commands;
-    // The fingerprint of the frame whose work made the buffers' contents, where
-    // that work was all its own (whole clears first); none where earlier
-    // contents show through, or since a reset.
-    std::optional<std::uint64_t> m_contents;
+    FrameKnowledge m_known;  // what the buffers and the window hold
     Counts m_counts;
     VertexBuffer::PoolTally m_defaultPoolBuffers = std::make_shared<long>(0);
 

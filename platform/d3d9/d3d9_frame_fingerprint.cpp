@@ -29,17 +29,6 @@ std::optional<std::uint64_t> FrameFingerprint::ownFrame() const {
     return m_hash;
 }
 
-bool FrameFingerprint::sameAsPresented() const {
-    const auto frame = ownFrame();
-    return frame && m_onScreen == frame;
-}
-
-void FrameFingerprint::presented(bool shown) {
-    // A frame that did not go whole to the screen leaves it unknown.
-    m_onScreen = shown ? ownFrame() : std::nullopt;
-    nextFrame();
-}
-
 void FrameFingerprint::nextFrame() {
     m_hash = 0x6A09E667F3BCC908ull;
     m_colourCleared = m_depthCleared = m_drewOnEarlierPixels = false;

@@ -28,18 +28,13 @@ public:
 
     // The fingerprint of this frame where its pixels are its own calls' alone:
     // all made after whole clears of colour and depth. None where a draw
-    // came before them, on what an earlier frame left.
+    // came before them, on what an earlier frame left: such a frame is never
+    // taken as known.
     std::optional<std::uint64_t> ownFrame() const;
-    // This frame's pixels are known to be those on screen since the last
-    // present: the same calls, all made after whole clears of colour and depth.
-    // A frame that drew on what an earlier one left is never taken as known.
-    bool sameAsPresented() const;
-    // After a present: whether this frame is what the window shows now,
-    // presented whole or already there.
-    void presented(bool shown);
+    // After a present: the calls from here on are the next frame's.
+    void nextFrame();
 
 private:
-    void nextFrame();
     void mix(const void* data, std::size_t bytes);
     void mix(std::uint64_t word);
     bool ownPixels() const;
@@ -48,7 +43,6 @@ private:
     std::uint64_t m_hash = 0;
     bool m_colourCleared = false, m_depthCleared = false;
     bool m_drewOnEarlierPixels = false;
-    std::optional<std::uint64_t> m_onScreen;  // the fingerprint of what the window shows, where known
 };
 
 }  // namespace d3d9

@@ -46,6 +46,7 @@ void handle(const WindowEvent& event) {
     HWND window = event.window;
     WindowRecord* record = lookup(window);
     if (!record) return;
+    if (event.kind != WindowEvent::Kind::CloseRequested) losePixels(*record);
     switch (event.kind) {
         case WindowEvent::Kind::Resized:
             if (!record->minimized) reportSize(window, sizeKind(*record), event.size);
@@ -68,6 +69,7 @@ void handle(const WindowEvent& event) {
             reportSize(window, sizeKind(*record), state().backend->clientSize(window));
             break;
         }
+        case WindowEvent::Kind::Exposed: break;
         case WindowEvent::Kind::CloseRequested: PostMessageW(window, WM_CLOSE, 0, 0); break;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "win32_window_backend.h"
@@ -23,8 +25,11 @@ bool preparePresentation(HWND window, std::string& error);
 // in `error`, when presenting to it failed.
 PixelSpan lockClientPixels(HWND window, std::string& error);
 void presentClientPixels(HWND window);
-// False while minimised or gone; else the backend's word.
-bool showsLastPresent(HWND window);
+// How many times the window may have lost what it showed: resized,
+// uncovered, minimised, restored, shown, or its presentation failed. What a
+// present put there is still on screen while the count stays. None while it
+// is minimised (it shows nothing) or gone.
+std::optional<std::uint64_t> pixelsLost(HWND window);
 int refreshRateHz(HWND window);
 
 // The program's name for messages on stderr.

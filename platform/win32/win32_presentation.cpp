@@ -34,9 +34,11 @@ bool preparePresentation(HWND window, std::string& error) try {
 }
 
 PixelSpan lockClientPixels(HWND window, std::string& error) try {
-    const WindowRecord* record = lookup(window);
+    WindowRecord* record = lookup(window);
     if (!record || record->minimized) return {};
-    return state().backend->lockClientPixels(window, error);
+    const PixelSpan pixels = state().backend->lockClientPixels(window, error);
+    if (!error.empty()) losePixels(*record);  // whatever it was presented through is gone
+    return pixels;
 } catch (const std::bad_alloc&) {
     error = outOfMemory;
     return {};
@@ -46,9 +48,10 @@ void presentClientPixels(HWND window) {
     if (isLiveWindow(window)) state().backend->presentClientPixels(window);
 }
 
-bool showsLastPresent(HWND window) {
+std::optional<std::uint64_t> pixelsLost(HWND window) {
     const WindowRecord* record = lookup(window);
-    return record && !record->minimized && state().backend->showsLastPresent(window);
+    if (!record || record->minimized) return std::nullopt;
+    return record->pixelsLost;
 }
 
 int refreshRateHz(HWND window) {

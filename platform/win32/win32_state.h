@@ -23,6 +23,7 @@ struct WindowRecord {
     bool minimized = false;
     bool maximized = false;
     bool destroying = false;
+    std::uint64_t pixelsLost = 0;  // see pixelsLost(): moved by losePixels alone
     bool sizeReported = false;  // no WM_SIZE yet: the first show sends one regardless
     WPARAM reportedKind = 0;    // what the last WM_SIZE said of it: SIZE_RESTORED, ...
     ClientSize reportedSize;    // and the client size it carried
@@ -82,6 +83,8 @@ void setLastError(DWORD error);
 LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends WM_SIZE unless the window already knows this size and kind.
 void reportSize(HWND window, WPARAM kind, ClientSize size);
+// What the window showed may be gone: the one way the layer says so.
+void losePixels(WindowRecord& window);
 // The kind of WM_SIZE a size change of a window shown as it is now sends.
 WPARAM sizeKind(const WindowRecord& window);
 void installCloseSignalHandlers();

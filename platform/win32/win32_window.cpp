@@ -46,6 +46,8 @@ void reportSize(HWND window, WPARAM kind, ClientSize size) {
     sendMessage(window, WM_SIZE, kind, LPARAM(packed));
 }
 
+void losePixels(WindowRecord& window) { ++window.pixelsLost; }
+
 WPARAM sizeKind(const WindowRecord& window) {
     if (window.minimized) return SIZE_MINIMIZED;
     return window.maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
@@ -140,6 +142,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         default: shown = ShowState::Normal; break;
     }
     backend.showWindow(hWnd, shown, record->background);
+    losePixels(*record);
 
     if (shown == ShowState::Hidden) {
         record->visible = false;

@@ -29,7 +29,9 @@ enum class ShowState { Hidden, Normal, Minimized, Maximized };
 
 // What happened to a window outside the program, in the backend's words.
 struct WindowEvent {
-    enum class Kind { Resized, Minimized, Maximized, Restored, CloseRequested };
+    // Exposed: what the window showed is gone, and nothing else changed
+    // (uncovered, moved, or what it was presented through was lost).
+    enum class Kind { Resized, Minimized, Maximized, Restored, Exposed, CloseRequested };
     Kind kind;
     HWND window;
     ClientSize size;  // Resized only
@@ -58,11 +60,11 @@ public:
     // just nothing to draw into (no area). Every non-empty span is handed
     // back through presentClientPixels.
     virtual PixelSpan lockClientPixels(HWND window, std::string& error) = 0;
+    // NOTE: a window keeps what the last present put there until an event
+    // says otherwise: a backend reports every way it can lose it (a resize,
+    // a minimise or restore, Exposed for the rest), and keeps no such word
+    // of its own.
     virtual void presentClientPixels(HWND window) = 0;
-    // The window still shows what the last present put there: since then it
-    // was not resized, uncovered, minimised or restored, and nothing it is
-    // presented through was lost. False before the first present.
-    virtual bool showsLastPresent(HWND window) = 0;
     // The display's refresh rate; 0 where there is no display to wait for.
     virtual int refreshRateHz(HWND window) = 0;
 

@@ -30,7 +30,6 @@ void NullWindowBackend::showWindow(HWND window, ShowState state, std::uint32_t b
         std::fill(record->pixels.begin(), record->pixels.end(), background);
     record->shown = state;
     record->background = background;
-    record->showsLastPresent = false;
     if (state == ShowState::Maximized) setSize(*record, m_workArea);
 }
 
@@ -64,12 +63,6 @@ void NullWindowBackend::presentClientPixels(HWND window) {
     Window* record = find(window);
     if (!record) return;
     ++record->presents;
-    record->showsLastPresent = true;
-}
-
-bool NullWindowBackend::showsLastPresent(HWND window) {
-    const Window* record = this->window(window);
-    return record && record->showsLastPresent;
 }
 
 void NullWindowBackend::showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) {
@@ -80,7 +73,7 @@ void NullWindowBackend::expose(HWND window) {
     Window* record = find(window);
     if (!record) return;
     std::fill(record->pixels.begin(), record->pixels.end(), record->background);
-    record->showsLastPresent = false;
+    m_pending.push_back({WindowEvent::Kind::Exposed, window, {}});
 }
 
 void NullWindowBackend::resize(HWND window, ClientSize size) {
@@ -105,7 +98,6 @@ void NullWindowBackend::changeShowState(HWND window, ShowState state, WindowEven
     Window* record = find(window);
     if (!record) return;
     record->shown = state;
-    record->showsLastPresent = false;
     m_pending.push_back({reported, window, {}});
 }
 
@@ -130,7 +122,6 @@ std::vector<HWND> NullWindowBackend::windows() const {
 
 void NullWindowBackend::setSize(Window& record, ClientSize size) {
     record.size = size;
-    record.showsLastPresent = false;
     record.pixels.assign(std::size_t(size.width) * std::size_t(size.height), record.background);
 }
 

@@ -23,7 +23,6 @@ public:
         std::uint32_t background = 0;
         std::vector<std::uint32_t> pixels;  // the client area, row by row
         int presents = 0;
-        bool showsLastPresent = false;
     };
 
     bool createWindow(HWND window, const std::string& utf8Title, POINT position,
@@ -35,7 +34,6 @@ public:
     bool preparePresentation(HWND window, std::string& error) override;
     PixelSpan lockClientPixels(HWND window, std::string& error) override;
     void presentClientPixels(HWND window) override;
-    bool showsLastPresent(HWND window) override;
     int refreshRateHz(HWND) override { return m_refreshRateHz; }
     void showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) override;
 
@@ -46,7 +44,8 @@ public:
     void maximize(HWND window);
     void restore(HWND window);
     void requestClose(HWND window);
-    // Another window covered this one and went: what it showed is gone.
+    // Another window covered this one and went: what it showed is gone,
+    // which the program hears at its next look.
     void expose(HWND window);
 
     // Null when the window does not exist (any more).

@@ -224,7 +224,7 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
         // A renderer's textures and targets are gone with its device: what
         // the windows showed through them has to be presented again.
         if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
-            for (auto& [window, record] : m_windows) record.showsLastPresent = false;
+            for (const auto& [window, record] : m_windows) events.push_back({WindowEvent::Kind::Exposed, window, {}});
             continue;
         }
         if (event.type == SDL_SYSWMEVENT) {
@@ -235,18 +235,7 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
         if (event.type != SDL_WINDOWEVENT) continue;
         HWND window = findById(event.window.windowID);
         if (!window) continue;
-        // Whatever happens to a window, bar focus and the pointer, may have
-        // cost it its pixels; an uncovered window (exposed) has lost them for sure.
-        switch (event.window.event) {
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_MOVED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_RESTORED: find(window)->showsLastPresent = false; break;
-            default: break;
-        }
+
         // NOTE: every way of presenting may fail at one size (a texture
         // beyond the GL limit while the window is briefly huge, memory
         // refused once) and work at the next. Once all have failed, a new
@@ -276,6 +265,13 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
                 break;
             case SDL_WINDOWEVENT_CLOSE:
                 events.push_back({WindowEvent::Kind::CloseRequested, window, {}});
+                break;
+            // Whatever else happens to a window, bar focus and the pointer,
+            // may have cost it its pixels; uncovered, it has lost them for sure.
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_MOVED:
+                events.push_back({WindowEvent::Kind::Exposed, window, {}});
                 break;
             default: break;
         }
@@ -322,7 +318,6 @@ PixelSpan Sdl2WindowBackend::lockClientPixels(HWND window, std::string& error) {
         if (failure.empty()) return pixels;
         record->lastFailure = failure;
         record->presenter.reset();
-        record->showsLastPresent = false;
     }
 }
 
@@ -332,12 +327,6 @@ void Sdl2WindowBackend::presentClientPixels(HWND window) {
     record->presenter->present();
     m_readOutsideSdl = true;
     record->presented = true;
-    record->showsLastPresent = true;
-}
-
-bool Sdl2WindowBackend::showsLastPresent(HWND window) {
-    Window* record = find(window);
-    return record && record->showsLastPresent;
 }
 
 int Sdl2WindowBackend::refreshRateHz(HWND window) {

@@ -34,7 +34,6 @@ public:
     bool preparePresentation(HWND window, std::string& error) override;
     PixelSpan lockClientPixels(HWND window, std::string& error) override;
     void presentClientPixels(HWND window) override;
-    bool showsLastPresent(HWND window) override;
     int refreshRateHz(HWND window) override;
     void showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) override;
 
@@ -49,7 +48,6 @@ private:
         std::string lastFailure;                   // why the last one in use failed
         std::string presenterError;                // why none could be, once all were tried
         bool presented = false;
-        bool showsLastPresent = false;
     };
     Window* find(HWND window);
     // Whether the display server may have said anything since SDL last looked.

@@ -1,0 +1,24 @@
+#include "d3d9_frame_knowledge.h"
+
+#include "win32_platform.h"
+
+namespace d3d9 {
+
+bool FrameKnowledge::windowShows(HWND window, std::optional<std::uint64_t> frame) const {
+    return frame && m_shown && m_shown->window == window && m_shown->frame == *frame &&
+           win32::pixelsLost(window) == std::optional(m_shown->pixelsLost);
+}
+
+void FrameKnowledge::windowShown(HWND window, std::optional<std::uint64_t> frame) {
+    const std::optional<std::uint64_t> lost = win32::pixelsLost(window);
+    if (frame && lost) m_shown = Shown{window, *frame, *lost};
+    else m_shown.reset();
+}
+
+void FrameKnowledge::forget() {
+    m_buffers.reset();
+    m_left.known = false;
+    m_shown.reset();
+}
+
+}  // namespace d3d9
