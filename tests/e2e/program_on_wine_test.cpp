@@ -203,7 +203,9 @@ TEST_F(UnderWine, StartedMaximisedKeepsTheProportions) {
         }
         return true;
     };
-    const auto seen = pictureOnce(wide, window, keepsProportions, 10s);
+    // Under load Wine may show the maximised window a while before it
+    // presents into all of it.
+    const auto seen = pictureOnce(wide, window, keepsProportions, 30s);
     ASSERT_TRUE(seen);
     EXPECT_TRUE(keepsProportions(*seen)) << pictures::save(*seen, "wine-started-maximised");
     wide.close(window);
