@@ -218,7 +218,8 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
     // The wait keeps a drawing loop from spinning. A minimised window shows
     // nothing, and as compositors stop a hidden window's frame callbacks, its
     // presents come at a slow pace instead: frames nobody sees cost little.
-    if (m_paced) {
+    // A host that paces its pages (a browser) is waited on instead.
+    if (m_paced && !win32::waitForNextFrame(window)) {
         const int hz = win32::refreshRateHz(window);
         m_pacer.waitForRetrace(shown ? hz : std::min(hz, unseenFramesPerSecond));
     }

@@ -1,7 +1,8 @@
 // Zeroed memory for the back and depth buffers, in huge pages where the
 // system gives them. A new 800 x 600 back buffer touches some 700 ordinary
 // pages for the first time, each a fault: 10 ms on a virtual machine, all of
-// it before the first picture; a huge page is one fault for 2 MiB.
+// it before the first picture; a huge page is one fault for 2 MiB. Where the
+// system has neither (WebAssembly's one linear memory), it is calloc's.
 #pragma once
 
 #include <sys/mman.h>
@@ -22,7 +23,7 @@ public:
     explicit PageMemory(std::size_t count) : m_size(count) {
         if (count == 0) return;
         const std::size_t bytes = count * sizeof(T);
-        if (bytes < hugePage / 8) {  // small: not worth a whole huge page
+        if (!hugePagesExist || bytes < hugePage / 8) {  // small: not worth a whole huge page
             m_data = static_cast<T*>(std::calloc(count, sizeof(T)));
             if (!m_data) throw std::bad_alloc();
             return;
@@ -40,8 +41,10 @@ public:
         m_mapped = whole;
         // Wishes both: without huge pages ordinary ones serve, and a kernel
         // that cannot populate in advance faults the pages in as they come.
+#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
         madvise(m_data, whole, MADV_HUGEPAGE);
         madvise(m_data, whole, MADV_POPULATE_WRITE);
+#endif
     }
     PageMemory(PageMemory&& other) noexcept
         : m_data(std::exchange(other.m_data, nullptr)),
@@ -67,6 +70,11 @@ public:
 
 private:
     static constexpr std::size_t hugePage = std::size_t(2) << 20;
+#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
+    static constexpr bool hugePagesExist = true;
+#else
+    static constexpr bool hugePagesExist = false;
+#endif
 
     T* m_data = nullptr;
     std::size_t m_size = 0;

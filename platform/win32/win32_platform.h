@@ -31,6 +31,8 @@ void presentClientPixels(HWND window);
 // is minimised (it shows nothing) or gone.
 std::optional<std::uint64_t> pixelsLost(HWND window);
 int refreshRateHz(HWND window);
+// True where the backend waited for the display's next frame itself.
+bool waitForNextFrame(HWND window);
 
 // The program's name for messages on stderr.
 const char* programName();

@@ -54,6 +54,8 @@ std::optional<std::uint64_t> pixelsLost(HWND window) {
     return record->pixelsLost;
 }
 
+bool waitForNextFrame(HWND window) { return isLiveWindow(window) && state().backend->waitForNextFrame(window); }
+
 int refreshRateHz(HWND window) {
     return isLiveWindow(window) ? state().backend->refreshRateHz(window) : 0;
 }

@@ -67,6 +67,10 @@ public:
     virtual void presentClientPixels(HWND window) = 0;
     // The display's refresh rate; 0 where there is no display to wait for.
     virtual int refreshRateHz(HWND window) = 0;
+    // Waits for the display's next frame itself, where the host paces the
+    // backend (a browser's animation frames); false where the device's own
+    // pacer is to wait, from the refresh rate.
+    virtual bool waitForNextFrame(HWND /*window*/) { return false; }
 
     // A message box, shown until the person answers it, where the backend
     // can show one; the Win32 layer has already said the text on stderr.

@@ -1,0 +1,196 @@
+#include "web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The page's side, in the page's own words. What the page did comes as
+// numbers in a queue that the program takes at its own pace, as a desktop's
+// events wait for the next look.
+enum PageEvent { resized = 0, hidden = 1, shown = 2, repaint = 3 };
+
+EM_JS(void, listenToThePage, (), {
+    // presents and frames are counted for whoever watches the page (its tests).
+    const page = Module.vorlanPage = {events: [], presents: 0, frames: 0, context: null, ratio: devicePixelRatio};
+    addEventListener('resize', () => page.events.push(0));
+    document.addEventListener('visibilitychange', () => page.events.push(document.hidden ? 1 : 2));
+    if (document.hidden) page.events.push(1);
+});
+
+// NOTE: a window moved to a screen of another pixel ratio keeps its size in
+// CSS pixels, and needs its picture drawn anew for the new device pixels;
+// browsers do not all fire an event for it, so each look compares.
+EM_JS(int, takePageEvent, (), {
+    const page = Module.vorlanPage;
+    if (page.ratio !== devicePixelRatio) {
+        page.ratio = devicePixelRatio;
+        page.events.push(3);
+    }
+    const event = page.events.shift();
+    return event === undefined ? -1 : event;
+});
+
+EM_JS(void, setPageTitle, (const char* utf8), { document.title = UTF8ToString(utf8); });
+
+EM_JS(int, viewportWidth, (), { return innerWidth; });
+EM_JS(int, viewportHeight, (), { return innerHeight; });
+EM_JS(double, pixelRatio, (), { return devicePixelRatio || 1; });
+
+EM_JS(int, openCanvas, (), {
+    const canvas = document.getElementById('vorlan-window');
+    Module.vorlanPage.context = canvas ? canvas.getContext('2d', {alpha: false}) : null;
+    return Module.vorlanPage.context ? 1 : 0;
+});
+
+EM_JS(void, fillCanvas, (int width, int height, int red, int green, int blue), {
+    const context = Module.vorlanPage.context;
+    context.canvas.width = width;
+    context.canvas.height = height;
+    context.fillStyle = 'rgb(' + red + ',' + green + ',' + blue + ')';
+    context.fillRect(0, 0, context.canvas.width, context.canvas.height);
+});
+
+// The canvas's backing store is sized in device pixels and our own stretch
+// fills it; the page's style stretches the element to the viewport's CSS
+// pixels, one to one with those device pixels, so the lines stay sharp.
+EM_JS(void, putPixels, (const void* rgba, int width, int height), {
+    const page = Module.vorlanPage;
+    const canvas = page.context.canvas;
+    if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+    }
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    page.context.putImageData(new ImageData(bytes, width, height), 0, 0);
+    if (page.presents++ == 0) performance.mark('vorlan-first-picture');
+});
+
+EM_ASYNC_JS(void, nextAnimationFrame, (), {
+    await new Promise(resolve => requestAnimationFrame(resolve));
+    Module.vorlanPage.frames++;
+});
+
+EM_ASYNC_JS(void, showDialog, (const char* caption, const char* text), {
+    const dialog = document.getElementById('vorlan-dialog');
+    if (!dialog || typeof dialog.showModal !== 'function') return;
+    dialog.querySelector('h1').textContent = UTF8ToString(caption);
+    dialog.querySelector('p').textContent = UTF8ToString(text);
+    const closed = new Promise(resolve => dialog.addEventListener('close', resolve, {once: true}));
+    dialog.showModal();
+    dialog.querySelector('button').focus();
+    await closed;
+});
+
+// Past this many device pixels a side, or this many in all, the canvas
+// holds fewer than the screen has and the browser stretches it the rest of
+// the way: a browser's own canvas limits lie near there, and the memory a
+// frame would need grows beyond what a page should take.
+constexpr int largestSide = 8192;
+constexpr double largestArea = 8192.0 * 4608.0;
+
+}  // namespace
+
+namespace win32 {
+
+WebWindowBackend::WebWindowBackend() { listenToThePage(); }
+
+ClientSize WebWindowBackend::deviceSize(ClientSize css) {
+    if (css.width <= 0 || css.height <= 0) return {};
+    // Device pixels, within what a canvas should hold.
+    const double scale = std::min({pixelRatio(), largestSide / double(css.width), largestSide / double(css.height),
+                                   std::sqrt(largestArea / (double(css.width) * css.height))});
+    return {std::max(1, int(std::lround(css.width * scale))), std::max(1, int(std::lround(css.height * scale)))};
+}
+
+bool WebWindowBackend::createWindow(HWND window, const std::string& utf8Title, POINT, ClientSize, bool,
+                                    std::string& error) {
+    if (m_window) {
+        error = "a page shows one window";
+        return false;
+    }
+    m_window = window;
+    setPageTitle(utf8Title.c_str());
+    return true;
+}
+
+void WebWindowBackend::destroyWindow(HWND window) {
+    if (m_window == window) m_window.reset();
+}
+
+void WebWindowBackend::showWindow(HWND window, ShowState, std::uint32_t background) {
+    // The page is shown as it is; the canvas has the class background until
+    // the first present, at the size that present will need.
+    if (m_window != window || !openCanvas()) return;
+    const ClientSize size = deviceSize(clientSize(window));
+    fillCanvas(size.width, size.height, int(background >> 16 & 0xFF), int(background >> 8 & 0xFF),
+               int(background & 0xFF));
+}
+
+ClientSize WebWindowBackend::clientSize(HWND window) {
+    if (m_window != window) return {};
+    return {std::max(viewportWidth(), 0), std::max(viewportHeight(), 0)};
+}
+
+void WebWindowBackend::pollEvents(std::vector<WindowEvent>& events) {
+    if (!m_window) return;
+    for (int event; (event = takePageEvent()) >= 0;) {
+        switch (event) {
+            case resized: events.push_back({WindowEvent::Kind::Resized, *m_window, clientSize(*m_window)}); break;
+            case hidden: events.push_back({WindowEvent::Kind::Minimized, *m_window, {}}); break;
+            case shown: events.push_back({WindowEvent::Kind::Restored, *m_window, {}}); break;
+            case repaint: events.push_back({WindowEvent::Kind::Exposed, *m_window, {}}); break;
+            default: break;
+        }
+    }
+}
+
+bool WebWindowBackend::preparePresentation(HWND window, std::string& error) {
+    if (m_window != window) return false;
+    if (openCanvas()) return true;
+    error = "the page's canvas gives no 2D drawing context";
+    return false;
+}
+
+PixelSpan WebWindowBackend::lockClientPixels(HWND window, std::string& error) {
+    if (m_window != window) return {};
+    if (!openCanvas()) {
+        error = "the page's canvas gives no 2D drawing context";
+        return {};
+    }
+    const ClientSize css = clientSize(window);
+    if (css.width <= 0 || css.height <= 0) return {};
+    const ClientSize device = deviceSize(css);
+    m_width = device.width;
+    m_height = device.height;
+    m_pixels.resize(std::size_t(m_width) * std::size_t(m_height));
+    return {m_pixels.data(), m_width, m_height, m_width};
+}
+
+void WebWindowBackend::presentClientPixels(HWND window) {
+    if (m_window != window || m_pixels.empty()) return;
+    // 0x00RRGGBB to the canvas's bytes R, G, B, A: little-endian words of A B G R.
+    m_rgba.resize(m_pixels.size());
+    std::transform(m_pixels.begin(), m_pixels.end(), m_rgba.begin(), [](std::uint32_t pixel) {
+        return 0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
+    });
+    putPixels(m_rgba.data(), m_width, m_height);
+}
+
+// NOTE: the program's loop never returns to the browser by itself: each
+// present waits here for the next animation frame, giving the page its turn
+// (ASYNCIFY unwinds the stack to the browser and back). The pace is the
+// display's own, and a hidden page, which gets no animation frames, costs
+// nothing until it shows again.
+bool WebWindowBackend::waitForNextFrame(HWND) {
+    nextAnimationFrame();
+    return true;
+}
+
+void WebWindowBackend::showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool) {
+    showDialog(utf8Caption.c_str(), utf8Text.c_str());
+}
+
+}  // namespace win32

@@ -1,0 +1,44 @@
+// The window as a web page: the canvas that fills the browser's viewport is
+// the one window's client area.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win32_window_backend.h"
+
+namespace win32 {
+
+class WebWindowBackend final : public WindowBackend {
+public:
+    // Starts listening to the page: its size, its visibility.
+    WebWindowBackend();
+
+    bool createWindow(HWND window, const std::string& utf8Title, POINT position, ClientSize size, bool resizable,
+                      std::string& error) override;
+    void destroyWindow(HWND window) override;
+    void showWindow(HWND window, ShowState state, std::uint32_t background) override;
+    ClientSize clientSize(HWND window) override;
+    void pollEvents(std::vector<WindowEvent>& events) override;
+    bool preparePresentation(HWND window, std::string& error) override;
+    PixelSpan lockClientPixels(HWND window, std::string& error) override;
+    void presentClientPixels(HWND window) override;
+    int refreshRateHz(HWND) override { return 0; }
+    bool waitForNextFrame(HWND window) override;
+    void showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) override;
+
+private:
+    // The canvas's size in device pixels for a client area of CSS pixels.
+    static ClientSize deviceSize(ClientSize css);
+    // A page holds one window; a second is refused.
+    std::optional<HWND> m_window;
+    // The client area in device pixels, as presented: 0x00RRGGBB for the
+    // device to stretch into, then RGBA for the canvas.
+    std::vector<std::uint32_t> m_pixels;
+    std::vector<std::uint32_t> m_rgba;
+    int m_width = 0, m_height = 0;
+};
+
+}  // namespace win32

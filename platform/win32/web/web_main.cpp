@@ -1,0 +1,37 @@
+// The page's start-up: the process settled as the C runtime's start-up
+// settles it, then the program's WinMain; what it ended with, said in the page.
+#include <emscripten.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "web_backend.h"
+#include "win32_platform.h"
+
+namespace {
+
+EM_JS(void, sayStopped, (int exitCode), {
+    const status = document.getElementById('vorlan-status');
+    if (status) {
+        status.textContent = 'The program has stopped (exit code ' + exitCode + '). Reload the page to start it again.';
+        status.hidden = false;
+    }
+    Module.vorlanExitCode = exitCode;
+});
+
+}  // namespace
+
+int main() {
+    // The name the one line on the console is said under, as on a desktop.
+    static char name[] = "vorlan";
+    program_invocation_short_name = name;
+
+    win32::WebWindowBackend page;
+    win32::installBackend(&page);
+    static char module;  // the instance handle only has to be unique and non-null
+    char noCommandLine[] = "";
+    const int exitCode = WinMain(reinterpret_cast<HINSTANCE>(&module), nullptr, noCommandLine, SW_SHOWDEFAULT);
+    win32::installBackend(nullptr);
+    sayStopped(exitCode);
+    return exitCode;
+}

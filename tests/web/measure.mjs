@@ -1,0 +1,106 @@
+// The page's figures, each beside its floor, in one run of the same headless
+// Chromium: its weight, its first picture, a still page's main-thread time,
+// and a changing frame's cost in WebAssembly beside the native benchmark's.
+// For people to read; nothing here is asserted.
+//   node tests/web/measure.mjs [ROUNDS]   (from the checkout, after scripts/test or the web and default presets)
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+import { launch, serve } from './support.mjs';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const pageDir = path.join(root, 'build-web/app');
+const frameCostDir = path.join(root, 'build-web/bench/web');
+const rounds = Number(process.argv[2] ?? 5);
+const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const range = values => `${Math.min(...values).toFixed(1)}-${Math.max(...values).toFixed(1)}`;
+
+// The floors, pages of our own that do the least a page of their kind can.
+const floors = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-floors-'));
+fs.writeFileSync(path.join(floors, 'paint-once.html'), `<!DOCTYPE html><title>floor</title>
+<link rel="icon" href="data:,"><style>body{margin:0}canvas{display:block;width:100vw;height:100vh}</style>
+<canvas width="800" height="600"></canvas><script>
+const context = document.querySelector('canvas').getContext('2d');
+context.fillStyle = '#ff0'; context.fillRect(0, 0, 800, 600);
+performance.mark('vorlan-first-picture');
+</script>`);
+fs.writeFileSync(path.join(floors, 'empty-loop.html'), `<!DOCTYPE html><title>floor</title>
+<link rel="icon" href="data:,"><script>const loop = () => requestAnimationFrame(loop); loop();</script>`);
+fs.writeFileSync(path.join(frameCostDir, 'frame-cost.html'), `<!DOCTYPE html><title>frame cost</title>
+<link rel="icon" href="data:,"><script>var Module = {print: text => { window.frameCost = text; }};</script>
+<script src="vorlan-frame-cost.js"></script>`);
+
+const server = await serve({ '/floors/': floors, '/bench/': frameCostDir, '/': pageDir });
+const browser = await launch();
+
+async function firstPicture(url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 600 });
+  await page.goto(url);
+  await page.waitForFunction(() => performance.getEntriesByName('vorlan-first-picture').length > 0);
+  const at = await page.evaluate(() => performance.getEntriesByName('vorlan-first-picture')[0].startTime);
+  await page.close();
+  return at;
+}
+
+async function mainThreadMs(url, seconds) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 600 });
+  await page.goto(url);
+  await new Promise(resolve => setTimeout(resolve, 1000));  // past the start
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  const busy = async () => (await session.send('Performance.getMetrics')).metrics.find(m => m.name === 'TaskDuration').value;
+  const before = await busy();
+  await new Promise(resolve => setTimeout(resolve, seconds * 1000));
+  const ms = (await busy() - before) * 1000;
+  await page.close();
+  return ms;
+}
+
+const weight = ['vorlan.html', 'vorlan.js', 'vorlan.wasm']
+  .map(name => zlib.gzipSync(fs.readFileSync(path.join(pageDir, name)), { level: 9 }).length);
+console.log(`page weight after gzip -9: ${(weight.reduce((a, b) => a + b) / 1000).toFixed(1)} KB ` +
+            `(html ${weight[0]}, js ${weight[1]}, wasm ${weight[2]} bytes)`);
+
+const pictures = { program: [], floor: [] };
+const still = { program: [], floor: [] };
+for (let round = 0; round < rounds; ++round) {
+  pictures.program.push(await firstPicture(`${server.url}/vorlan.html`));
+  pictures.floor.push(await firstPicture(`${server.url}/floors/paint-once.html`));
+  still.program.push(await mainThreadMs(`${server.url}/vorlan.html`, 5));
+  still.floor.push(await mainThreadMs(`${server.url}/floors/empty-loop.html`, 5));
+}
+console.log(`first picture after navigation: ${median(pictures.program).toFixed(0)} ms ` +
+            `(${range(pictures.program)}), a page painting a canvas once ${median(pictures.floor).toFixed(0)} ms ` +
+            `(${range(pictures.floor)}): ${(median(pictures.program) / median(pictures.floor)).toFixed(2)} times`);
+console.log(`a still page's main-thread time over 5 s: ${median(still.program).toFixed(1)} ms ` +
+            `(${range(still.program)}), an empty animation-frame loop ${median(still.floor).toFixed(1)} ms ` +
+            `(${range(still.floor)}): ${(median(still.program) / median(still.floor)).toFixed(2)} times`);
+
+const costs = [];
+for (let round = 0; round < rounds; ++round) {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}/bench/frame-cost.html`);
+  await page.waitForFunction(() => window.frameCost !== undefined, { timeout: 120000 });
+  costs.push(Number((await page.evaluate(() => window.frameCost)).match(/([\d.]+) us/)[1]));
+  await page.close();
+}
+let native = 'not built (the default preset\'s build/bench/vorlan_bench)';
+const bench = path.join(root, 'build/bench/vorlan_bench');
+if (fs.existsSync(bench)) {
+  const report = JSON.parse(execFileSync(bench, ['--benchmark_filter=BM_FrameChanging/800/600$', '--benchmark_format=json',
+                                                 '--benchmark_repetitions=5', '--benchmark_report_aggregates_only=true']));
+  const nativeMedian = report.benchmarks.find(b => b.aggregate_name === 'median').real_time;
+  native = `${nativeMedian.toFixed(1)} us native (BM_FrameChanging, median): ` +
+           `${(median(costs) / nativeMedian).toFixed(2)} times in WebAssembly`;
+}
+console.log(`a changing 800 x 600 frame in WebAssembly: ${median(costs).toFixed(1)} us (${range(costs)}); ${native}`);
+
+await browser.close();
+await server.close();
+fs.rmSync(floors, { recursive: true, force: true });
+fs.rmSync(path.join(frameCostDir, 'frame-cost.html'), { force: true });

@@ -1,0 +1,176 @@
+// The program in a web page, as a person looking at it would check it, in
+// Debian's headless Chromium: the title, the first picture, the proportions
+// at any viewport, sharp lines on a high-DPI screen, a hidden page that does
+// nothing, and a start-up failure said in the page.
+//   VORLAN_WEB_DIR=build-web/app VORLAN_SNAPSHOT=build/tools/vorlan-snapshot node --test tests/web/
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { differingPixels, launch, presents, presentsSoFar, serve, snapshot } from './support.mjs';
+
+const pageDir = path.resolve(process.env.VORLAN_WEB_DIR ?? 'build-web/app');
+const scenes = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-scenes-'));
+const title = 'Vorlan - \u010Cuvanje proporcija';
+// Missing pieces skip the tests on a developer's machine; CI has them all.
+const built = fs.existsSync(path.join(pageDir, 'vorlan.wasm'));
+const skip = !built && process.env.CI !== 'true' && `no page built in ${pageDir} (cmake --preset web)`;
+let server, browser;
+
+before(async () => {
+  if (skip) return;
+  assert.ok(built, `no page built in ${pageDir}`);
+  server = await serve({ '/scenes/': scenes, '/': pageDir });
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  fs.rmSync(scenes, { recursive: true, force: true });
+});
+
+// A page of the program, its console errors and page errors collected.
+async function openProgram({ width = 800, height = 600, deviceScaleFactor = 1, beforeStart } = {}) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
+  page.on('pageerror', error => errors.push(error.message));
+  await page.setViewport({ width, height, deviceScaleFactor });
+  if (beforeStart) await page.evaluateOnNewDocument(beforeStart);
+  await page.goto(`${server.url}/vorlan.html`);
+  return { page, errors };
+}
+
+// The picture on the canvas once it is the offscreen renderer's for this
+// client size, within the time a resize takes to reach it.
+async function showsTheSceneFor(page, width, height) {
+  const scene = `/scenes/${snapshot(scenes, width, height)}`;
+  let result;
+  for (const deadline = Date.now() + 10000; Date.now() < deadline;) {
+    result = await differingPixels(page, scene);
+    if (result.differing === 0) return result;
+    await new Promise(resolve => setTimeout(resolve, 50));
+  }
+  return result;
+}
+
+describe('the window is the page', { skip }, () => {
+  test('its title, and a first picture that is the offscreen renderer\'s, without a console error', async () => {
+    const { page, errors } = await openProgram();
+    await presents(page, 1);
+    assert.equal(await page.title(), title);
+    assert.deepEqual(await showsTheSceneFor(page, 800, 600), { differing: 0, seen: [800, 600], expected: [800, 600] });
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('the proportions hold at any viewport shape, and the picture comes back as it was', async () => {
+    const { page, errors } = await openProgram();
+    await presents(page, 1);
+    for (const [width, height] of [[1000, 400], [400, 700], [800, 600]]) {
+      await page.setViewport({ width, height });
+      const seen = await showsTheSceneFor(page, width, height);
+      assert.equal(seen.differing, 0, `${width} x ${height}: ${JSON.stringify(seen)}`);
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // Presented into device pixels with the device's own stretch, the lines
+  // are exactly what the stretch makes for that many pixels: no band of
+  // the browser's blending around them.
+  test('sharp lines at any pixel ratio, and when it changes while running', async () => {
+    for (const ratio of [2, 1.5, 1.25]) {
+      const { page, errors } = await openProgram({ deviceScaleFactor: ratio });
+      await presents(page, 1);
+      const seen = await showsTheSceneFor(page, Math.round(800 * ratio), Math.round(600 * ratio));
+      assert.equal(seen.differing, 0, `ratio ${ratio}: ${JSON.stringify(seen)}`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
+    const { page, errors } = await openProgram();
+    await presents(page, 1);
+    await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 2 });  // moved to another screen
+    const seen = await showsTheSceneFor(page, 1600, 1200);
+    assert.equal(seen.differing, 0, JSON.stringify(seen));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('a viewport of one pixel, or far larger than a canvas holds, is survived with the proportions kept', async () => {
+    const { page, errors } = await openProgram();
+    await presents(page, 1);
+    for (const [width, height] of [[1, 1], [12000, 6000], [800, 600]]) {
+      const before = await presentsSoFar(page);
+      await page.setViewport({ width, height });
+      await presents(page, before + 1);
+      const canvas = await page.evaluate(() => {
+        const canvas = document.getElementById('vorlan-window');
+        return [canvas.width, canvas.height];
+      });
+      // Never more device pixels than a canvas should hold, and the client's shape.
+      assert.ok(canvas[0] <= 8192 && canvas[1] <= 8192, `${width} x ${height}: a ${canvas} canvas`);
+      assert.ok(Math.abs(canvas[0] / canvas[1] - width / height) < 0.01, `${width} x ${height}: a ${canvas} canvas`);
+    }
+    assert.equal((await showsTheSceneFor(page, 800, 600)).differing, 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // A page brought behind another is hidden, a minimised window: it gets no
+  // animation frames, so the program's loop makes no turn at all, and
+  // nothing is put on the canvas. Shown again, the scene is back.
+  test('hidden, it does nothing; shown again, the scene', async () => {
+    const { page, errors } = await openProgram();
+    await presents(page, 1);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === 'hidden');
+    const hidden = await page.evaluate(() => ({ ...Module.vorlanPage, events: undefined, context: undefined }));
+    await new Promise(resolve => setTimeout(resolve, 1000));
+    const later = await page.evaluate(() => ({ ...Module.vorlanPage, events: undefined, context: undefined }));
+    assert.equal(later.frames, hidden.frames, 'no turn of the loop while hidden');
+    assert.equal(later.presents, hidden.presents, 'nothing put on the canvas while hidden');
+    await other.close();
+    await page.bringToFront();
+    await presents(page, hidden.presents + 1);
+    assert.equal((await showsTheSceneFor(page, 800, 600)).differing, 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // A canvas that gives no 2D context (a browser that refuses it): the
+  // program says why in a dialog and in one console line, and once the
+  // dialog is answered the page says it has stopped, with 1.
+  test('a start-up failure is said in a dialog and the console, then the page says the program stopped with 1',
+       async () => {
+    const { page, errors } = await openProgram({
+      beforeStart: () => { HTMLCanvasElement.prototype.getContext = () => null; },
+    });
+    await page.waitForSelector('#vorlan-dialog[open]');
+    const said = await page.$eval('#vorlan-dialog', dialog => ({
+      caption: dialog.querySelector('h1').textContent,
+      text: dialog.querySelector('p').textContent,
+      focused: document.activeElement?.textContent,
+    }));
+    assert.equal(said.caption, title);
+    assert.match(said.text, /^cannot create the Direct3D 9 device: D3DERR_NOTAVAILABLE \(0x8876086A\): cannot present to the window: /);
+    assert.equal(said.focused, 'OK', 'the keyboard can answer it at once');
+    assert.deepEqual(errors, [`vorlan: ${said.text}`], 'the same one line on the console');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => Module.vorlanExitCode !== undefined);
+    assert.equal(await page.evaluate(() => Module.vorlanExitCode), 1);
+    assert.match(await page.$eval('#vorlan-status', status => status.textContent), /stopped \(exit code 1\)/);
+    await page.close();
+  });
+
+  test('without WebAssembly, one sentence says so', async () => {
+    const { page } = await openProgram({ beforeStart: () => { delete globalThis.WebAssembly; } });
+    const status = await page.waitForSelector('#vorlan-status:not([hidden])');
+    assert.match(await status.evaluate(element => element.textContent), /needs WebAssembly/);
+    await page.close();
+  });
+});

@@ -1,0 +1,79 @@
+// What the page's tests and measurements share: the build served over
+// loopback, Debian's Chromium headless, and the offscreen renderer's pictures.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.png': 'image/png' };
+
+// Serves each folder's files under its prefix ("/" for the first), and
+// nothing else, on a free loopback port.
+export async function serve(folders) {
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://localhost');
+    for (const [prefix, folder] of Object.entries(folders)) {
+      if (!url.pathname.startsWith(prefix)) continue;
+      const file = path.join(folder, path.normalize(decodeURIComponent(url.pathname.slice(prefix.length))));
+      if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) break;
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      fs.createReadStream(file).pipe(response);
+      return;
+    }
+    response.writeHead(404);
+    response.end();
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}`, close: () => new Promise(r => server.close(r)) };
+}
+
+// As root Chromium needs --no-sandbox; the rest keeps it from reaching for
+// the network, which this machine does not have.
+export function launch() {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-chromium-')),
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--disable-renderer-backgrounding',
+           '--disable-background-timer-throttling'],
+  });
+}
+
+// The offscreen renderer's picture for a client size, as a PNG in `folder`.
+export function snapshot(folder, width, height) {
+  const name = `scene-${width}x${height}.png`;
+  const file = path.join(folder, name);
+  if (!fs.existsSync(file)) execFileSync(process.env.VORLAN_SNAPSHOT, [file, `${width}x${height}`]);
+  return name;
+}
+
+// Runs in the page: how many of the program's canvas pixels differ from the
+// picture at `url`, and their sizes; exact, as the same device code drew both.
+export async function differingPixels(page, url) {
+  return page.evaluate(async url => {
+    const canvas = document.getElementById('vorlan-window');
+    const image = await createImageBitmap(await (await fetch(url)).blob(),
+                                          { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+    const reference = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    reference.drawImage(image, 0, 0);
+    const expected = reference.getImageData(0, 0, image.width, image.height).data;
+    const seen = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    if (canvas.width !== image.width || canvas.height !== image.height)
+      return { differing: -1, seen: [canvas.width, canvas.height], expected: [image.width, image.height] };
+    let differing = 0;
+    for (let i = 0; i < seen.length; i += 4)
+      if (seen[i] !== expected[i] || seen[i + 1] !== expected[i + 1] || seen[i + 2] !== expected[i + 2]) ++differing;
+    return { differing, seen: [canvas.width, canvas.height], expected: [image.width, image.height] };
+  }, url);
+}
+
+// Waits until the program has put its picture on the canvas `count` times in all.
+export async function presents(page, count, timeout = 10000) {
+  await page.waitForFunction(count => (globalThis.Module?.vorlanPage?.presents ?? 0) >= count, { timeout }, count);
+}
+
+export const presentsSoFar = page => page.evaluate(() => globalThis.Module?.vorlanPage?.presents ?? 0);
