@@ -112,7 +112,8 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
     }
     if (m_x11) {
         watchX11Windows(m_x11);
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for a DestroyNotify of ours
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for a DestroyNotify of ours, and RandR's changes
+        if (!m_refresh) m_refresh = std::make_unique<X11RefreshRate>(m_x11);
     }
     Window& record = m_windows[window];
     record.sdl = sdl;
@@ -228,8 +229,10 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
             continue;
         }
         if (event.type == SDL_SYSWMEVENT) {
-            if (event.syswm.msg && event.syswm.msg->subsystem == SDL_SYSWM_X11)
+            if (event.syswm.msg && event.syswm.msg->subsystem == SDL_SYSWM_X11) {
                 noteX11Event(event.syswm.msg->msg.x11.event);
+                if (m_refresh) m_refresh->note(event.syswm.msg->msg.x11.event);
+            }
             continue;
         }
         if (event.type != SDL_WINDOWEVENT) continue;
@@ -331,6 +334,12 @@ void Sdl2WindowBackend::presentClientPixels(HWND window) {
 
 int Sdl2WindowBackend::refreshRateHz(HWND window) {
     Window* record = find(window);
+    if (record && m_refresh) {
+        int x = 0, y = 0, width = 0, height = 0;
+        SDL_GetWindowPosition(record->sdl, &x, &y);
+        SDL_GetWindowSize(record->sdl, &width, &height);
+        if (const int hz = m_refresh->at(x + width / 2, y + height / 2); hz > 0) return hz;
+    }
     SDL_DisplayMode mode;
     // Xvfb reports no rate at all: pace as a common 60 Hz display would.
     if (!record || SDL_GetWindowDisplayMode(record->sdl, &mode) != 0 || mode.refresh_rate <= 0)

@@ -7,6 +7,7 @@
 
 #include "sdl2_compose_table.h"
 #include "sdl2_presenter.h"
+#include "sdl2_x11_refresh.h"
 #include "win32_window_backend.h"
 
 struct SDL_Window;
@@ -69,6 +70,7 @@ private:
     bool m_readOutsideSdl = true;     // our presenters read from it since SDL last looked
     std::map<HWND, Window> m_windows;
     std::unique_ptr<EmptyComposeTable> m_noComposeSequences;  // while SDL runs
+    std::unique_ptr<X11RefreshRate> m_refresh;                // on X11
 };
 
 }  // namespace win32

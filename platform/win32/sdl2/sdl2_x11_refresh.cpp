@@ -1,0 +1,65 @@
+#include "sdl2_x11_refresh.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <cmath>
+
+namespace win32 {
+
+int refreshRateOf(unsigned long dotClock, unsigned hTotal, unsigned vTotal, bool interlaced, bool doubleScan) {
+    if (dotClock == 0 || hTotal == 0 || vTotal == 0) return 0;
+    double lines = double(vTotal);
+    if (interlaced) lines /= 2;  // two fields make a frame: a field per refresh
+    if (doubleScan) lines *= 2;  // each line scanned twice
+    return int(std::lround(double(dotClock) / (double(hTotal) * lines)));
+}
+
+X11RefreshRate::X11RefreshRate(Display* display) : m_display(display) {
+    int errorBase = 0;
+    if (!display || !XRRQueryExtension(display, &m_eventBase, &errorBase)) {
+        m_eventBase = -1;
+        return;
+    }
+    // SDL listens to output changes on the root window: kept in the mask,
+    // which is one per client and window.
+    XRRSelectInput(display, DefaultRootWindow(display),
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+}
+
+void X11RefreshRate::note(const XEvent& event) {
+    if (m_eventBase >= 0 && (event.type == m_eventBase + RRScreenChangeNotify || event.type == m_eventBase + RRNotify))
+        m_stale = true;
+}
+
+int X11RefreshRate::at(int x, int y) {
+    if (m_eventBase < 0) return 0;
+    if (!m_stale && x == m_x && y == m_y) return m_hz;
+    m_stale = false;
+    m_x = x;
+    m_y = y;
+    m_hz = 0;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(m_display, DefaultRootWindow(m_display));
+    if (!resources) return 0;
+    int first = 0;
+    for (int i = 0; i < resources->ncrtc && m_hz == 0; ++i) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(m_display, resources, resources->crtcs[i]);
+        if (!crtc) continue;
+        for (int m = 0; crtc->mode != None && m < resources->nmode; ++m) {
+            const XRRModeInfo& mode = resources->modes[m];
+            if (mode.id != crtc->mode) continue;
+            const int hz = refreshRateOf(mode.dotClock, mode.hTotal, mode.vTotal, mode.modeFlags & RR_Interlace,
+                                         mode.modeFlags & RR_DoubleScan);
+            const bool shows = x >= crtc->x && y >= crtc->y && x < crtc->x + int(crtc->width) &&
+                               y < crtc->y + int(crtc->height);
+            if (shows) m_hz = hz;
+            else if (first == 0) first = hz;
+        }
+        XRRFreeCrtcInfo(crtc);
+    }
+    XRRFreeScreenResources(resources);
+    if (m_hz == 0) m_hz = first;
+    return m_hz;
+}
+
+}  // namespace win32

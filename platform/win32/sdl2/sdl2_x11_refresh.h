@@ -1,0 +1,37 @@
+// The refresh rate of the X screen a window is on, from RandR, followed as
+// the display changes mode while the program runs.
+#pragma once
+
+typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
+
+namespace win32 {
+
+// A mode's refresh rate in hertz, rounded, from its timings: 0 where they
+// give none (Xvfb's modes have no clock).
+int refreshRateOf(unsigned long dotClock, unsigned hTotal, unsigned vTotal, bool interlaced, bool doubleScan);
+
+// NOTE: SDL 2.26 reads the display's modes once, as it starts: switched to
+// a 144 Hz or a 30 Hz mode meanwhile (xrandr, a monitor's settings), the
+// display kept being paced at the old rate. This asks RandR instead, anew
+// whenever the server says a screen, CRTC or output changed.
+class X11RefreshRate {
+public:
+    // Listens to the display's changes; nothing where the server has no RandR.
+    explicit X11RefreshRate(Display* display);
+    // An event SDL passed on (SDL_SYSWMEVENT): a RandR change makes the rate
+    // be asked for again.
+    void note(const XEvent& event);
+    // The rate of the CRTC that shows the point (x, y) of the root window,
+    // or of the first one lit; 0 where RandR tells none.
+    int at(int x, int y);
+
+private:
+    Display* m_display;
+    int m_eventBase = -1;  // none: no RandR
+    bool m_stale = true;
+    int m_x = 0, m_y = 0;
+    int m_hz = 0;
+};
+
+}  // namespace win32
