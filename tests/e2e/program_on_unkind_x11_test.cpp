@@ -91,10 +91,7 @@ TEST(AnXServerThatStops, CloseSignalEndsTheProgramWithinTwoSeconds) {
     XDesktop desktop(server.display().c_str());
     ASSERT_TRUE(desktop.open());
     LaunchedProgram launched(program(server.display()));
-    ASSERT_TRUE(waitFor([&] {
-        const XWindow window = desktop.find(title);
-        return window && desktop.pixelAt(window, 5, 5) == pictures::yellow;
-    }, 5s)) << launched.errors();
+    ASSERT_NE(windowShowingTheScene(desktop), 0u) << launched.errors();
     server.signal(SIGSTOP);
     launched.kill(SIGTERM);
     const auto code = launched.exitCode(2s);
@@ -161,11 +158,8 @@ TEST(AWindowDestroyedByAnotherClient, IsAClose) {
     XDesktop desktop(server.display().c_str());
     ASSERT_TRUE(desktop.open());
     LaunchedProgram launched(program(server.display()));
-    XWindow window = 0;
-    ASSERT_TRUE(waitFor([&] {
-        window = desktop.find(title);
-        return window && desktop.pixelAt(window, 5, 5) == pictures::yellow;
-    }, 5s)) << launched.errors();
+    const XWindow window = windowShowingTheScene(desktop);
+    ASSERT_NE(window, 0u) << launched.errors();
     desktop.destroy(window);
     EXPECT_EQ(launched.exitCode(2s), 0);
     EXPECT_EQ(launched.errors(), "");
@@ -181,11 +175,8 @@ TEST(AWindowTooLargeToPresent, ShowsTheSceneAgainOnceItFits) {
     XDesktop desktop(server.display().c_str());
     ASSERT_TRUE(desktop.open());
     LaunchedProgram launched(program(server.display(), {thirdPartyLeaksIgnored}));
-    XWindow window = 0;
-    ASSERT_TRUE(waitFor([&] {
-        window = desktop.find(title);
-        return window && desktop.pixelAt(window, 5, 5) == pictures::yellow;
-    }, 5s)) << launched.errors();
+    XWindow window = windowShowingTheScene(desktop);
+    ASSERT_NE(window, 0u) << launched.errors();
     desktop.resize(window, 17000, 13000);  // beyond the 16384 of Mesa's software GL
     std::string said;
     ASSERT_TRUE(waitFor([&] { return !(said += launched.errors()).empty(); }, 5s)) << "the loss is said";

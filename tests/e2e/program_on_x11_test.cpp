@@ -112,13 +112,8 @@ TEST(OnAnotherXScreen, OtherDepthsAndNoSharedMemoryShowTheScene) {
         ASSERT_TRUE(desktop.open());
         LaunchedProgram launched(
             program({.extraEnvironment = {"DISPLAY=" + server.display(), thirdPartyLeaksIgnored}}));
-        // Found anew until it shows yellow: SDL makes the window again when
-        // it gives it the OpenGL renderer a 30-bit screen needs.
-        XWindow window = 0;
-        ASSERT_TRUE(waitFor([&] {
-            window = desktop.find(title);
-            return window && desktop.pixelAt(window, 5, 5) == pictures::yellow;
-        }, 5s)) << launched.errors();
+        const XWindow window = windowShowingTheScene(desktop);
+        ASSERT_NE(window, 0u) << launched.errors();
         launched.reportSinceLaunch((std::string(name) + ": launch to first frame").c_str());
         EXPECT_EQ(desktop.legacyTitle(window), title) << "on the window SDL ended up with";
         EXPECT_TRUE(showsTheFirstFrame(desktop, window, 800, 600, name));
@@ -190,11 +185,8 @@ TEST(UnderLimits, TheSceneShowsAtTheStartAndAfterAResize) {
         Launch launch = program({.extraEnvironment = {"DISPLAY=" + server.display()}});
         if (!c.programLimit.empty()) launch.command = {"/bin/sh", "-c", c.programLimit + "; exec \"$0\"", VORLAN_PROGRAM};
         LaunchedProgram launched(launch);
-        XWindow window = 0;
-        ASSERT_TRUE(waitFor([&] {
-            window = desktop.find(title);
-            return window && desktop.pixelAt(window, 5, 5) == pictures::yellow;
-        }, 5s)) << launched.errors();
+        const XWindow window = windowShowingTheScene(desktop);
+        ASSERT_NE(window, 0u) << launched.errors();
         desktop.resize(window, c.width, c.height);
         const Image drawn = [&] {  // the 800 x 600 back buffer, stretched over the new size
             OffscreenScene offscreen;

@@ -63,6 +63,10 @@ describe('the window is the page', { skip }, () => {
     await presents(page, 1);
     assert.equal(await page.title(), title);
     assert.deepEqual(await showsTheSceneFor(page, 800, 600), { differing: 0, seen: [800, 600], expected: [800, 600] });
+    // A still picture: the loop turns, and nothing more is put on the canvas.
+    const { frames, presents: shown } = await page.evaluate(() => ({ ...Module.vorlanPage, context: undefined }));
+    await page.waitForFunction(frames => Module.vorlanPage.frames > frames + 10, {}, frames);
+    assert.equal(await presentsSoFar(page), shown);
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -116,6 +120,26 @@ describe('the window is the page', { skip }, () => {
       assert.ok(Math.abs(canvas[0] / canvas[1] - width / height) < 0.01, `${width} x ${height}: a ${canvas} canvas`);
     }
     assert.equal((await showsTheSceneFor(page, 800, 600)).differing, 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // The page in a frame of no size at all, then given one: the program
+  // starts as a window made hidden at its full size does, and shows the
+  // scene with its proportions once the page has an area.
+  test('a viewport of 0 x 0, then a real one', async () => {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
+    page.on('pageerror', error => errors.push(error.message));
+    await page.setViewport({ width: 1000, height: 800 });
+    fs.writeFileSync(path.join(scenes, 'in-a-frame.html'), '<!DOCTYPE html><title>frame</title><link rel="icon" ' +
+                     'href="data:,"><iframe src="/vorlan.html" width="0" height="0" style="border:0"></iframe>');
+    await page.goto(`${server.url}/scenes/in-a-frame.html`, { waitUntil: 'domcontentloaded' });
+    const frame = await (await page.waitForSelector('iframe')).contentFrame();
+    await frame.waitForFunction(() => globalThis.Module?.vorlanPage?.frames > 10);
+    await page.$eval('iframe', iframe => { iframe.width = 800; iframe.height = 600; });
+    assert.equal((await showsTheSceneFor(frame, 800, 600)).differing, 0);
     assert.deepEqual(errors, []);
     await page.close();
   });

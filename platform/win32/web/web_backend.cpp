@@ -105,13 +105,14 @@ ClientSize WebWindowBackend::deviceSize(ClientSize css) {
     return {std::max(1, int(std::lround(css.width * scale))), std::max(1, int(std::lround(css.height * scale)))};
 }
 
-bool WebWindowBackend::createWindow(HWND window, const std::string& utf8Title, POINT, ClientSize, bool,
+bool WebWindowBackend::createWindow(HWND window, const std::string& utf8Title, POINT, ClientSize size, bool,
                                     std::string& error) {
     if (m_window) {
         error = "a page shows one window";
         return false;
     }
     m_window = window;
+    m_createdSize = size;
     setPageTitle(utf8Title.c_str());
     return true;
 }
@@ -131,7 +132,13 @@ void WebWindowBackend::showWindow(HWND window, ShowState, std::uint32_t backgrou
 
 ClientSize WebWindowBackend::clientSize(HWND window) {
     if (m_window != window) return {};
-    return {std::max(viewportWidth(), 0), std::max(viewportHeight(), 0)};
+    const ClientSize viewport{std::max(viewportWidth(), 0), std::max(viewportHeight(), 0)};
+    // NOTE: a page that starts with no area at all (a frame of no size) is
+    // a window made hidden at the size it was asked for, as on a desktop:
+    // the back buffer, made from the client area then, has that size, not
+    // one pixel stretched over whatever the page grows to.
+    if (viewport.width > 0 && viewport.height > 0) m_hadArea = true;
+    return m_hadArea ? viewport : m_createdSize;
 }
 
 void WebWindowBackend::pollEvents(std::vector<WindowEvent>& events) {

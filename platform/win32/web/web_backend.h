@@ -34,6 +34,8 @@ private:
     static ClientSize deviceSize(ClientSize css);
     // A page holds one window; a second is refused.
     std::optional<HWND> m_window;
+    ClientSize m_createdSize;  // the client area until the page first has one
+    bool m_hadArea = false;
     // The client area in device pixels, as presented: 0x00RRGGBB for the
     // device to stretch into, then RGBA for the canvas.
     std::vector<std::uint32_t> m_pixels;

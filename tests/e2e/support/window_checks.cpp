@@ -147,4 +147,13 @@ void showsFollowsAndCloses(XDesktop& desktop, const PlatformUnderTest& platform)
     EXPECT_EQ(program.exitCode(platform.closeWithin), 0) << program.errors();
 }
 
+XWindow windowShowingTheScene(XDesktop& desktop, std::chrono::milliseconds timeout) {
+    XWindow window = 0;
+    const bool shown = waitFor([&] {
+        window = desktop.find(title);
+        return window && desktop.pixelAt(window, 5, 5) == pictures::yellow;
+    }, timeout);
+    return shown ? window : 0;
+}
+
 }  // namespace e2e

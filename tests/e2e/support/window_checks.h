@@ -25,6 +25,11 @@ namespace e2e {
 ::testing::AssertionResult sameColoursWithin(const Image& seen, const Image& drawn, int distance,
                                              const std::string& name);
 
+// The program's window once it shows the scene's yellow, found anew by title
+// meanwhile (SDL makes the window again as it gives it a renderer); 0 where
+// none does within the timeout.
+XWindow windowShowingTheScene(XDesktop& desktop, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
 // The picture once `accept` holds for it, or the last one seen after `timeout`.
 std::optional<Image> pictureOnce(XDesktop& desktop, XWindow window, const std::function<bool(const Image&)>& accept,
                                  std::chrono::milliseconds timeout = std::chrono::seconds(3));
