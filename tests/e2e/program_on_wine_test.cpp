@@ -52,12 +52,17 @@ bool isCRuntime(const std::string& dll) {
 
 // Copied alone onto a bare Windows machine, it runs: 64-bit, a GUI program,
 // and nothing to import but the system's own libraries (no D3DX
-// redistributable, no MinGW runtime).
+// redistributable, no MinGW runtime). It keeps the platform's protections
+// and carries no build time.
 TEST(WindowsProgram, IsA64BitGuiExecutableThatNeedsOnlyTheSystem) {
     needs(std::filesystem::exists(VORLAN_WINDOWS_PROGRAM), VORLAN_WINDOWS_PROGRAM);
-    bool pe32Plus = false, gui = false;
-    std::set<std::string> imports;
+    bool pe32Plus = false, gui = false, stamped = true;
+    std::set<std::string> imports, characteristics;
     for (const std::string& line : describe(VORLAN_WINDOWS_PROGRAM)) {
+        // The header's time stamp left out, so that builds of the same sources are the same file.
+        if (line.find("Time/Date") == 0) stamped = line.find("1970") == std::string::npos;
+        for (const char* flag : {"HIGH_ENTROPY_VA", "DYNAMIC_BASE", "NX_COMPAT"})
+            if (line.find(flag) != std::string::npos) characteristics.insert(flag);
         if (line.find("Magic") == 0 && line.find("PE32+") != std::string::npos) pe32Plus = true;
         if (line.find("Subsystem") == 0 && line.find("(Windows GUI)") != std::string::npos) gui = true;
         if (const auto at = line.find("DLL Name: "); at != std::string::npos) {
@@ -67,6 +72,9 @@ TEST(WindowsProgram, IsA64BitGuiExecutableThatNeedsOnlyTheSystem) {
         }
     }
     EXPECT_TRUE(pe32Plus) << "a 64-bit executable";
+    EXPECT_FALSE(stamped) << "no build time in the PE header";
+    EXPECT_EQ(characteristics, (std::set<std::string>{"HIGH_ENTROPY_VA", "DYNAMIC_BASE", "NX_COMPAT"}))
+        << "ASLR with high-entropy addresses, and no code run from data";
     EXPECT_TRUE(gui) << "the GUI subsystem: no console window";
     const std::set<std::string> system = {"d3d9.dll", "user32.dll", "kernel32.dll"};
     for (const std::string& dll : system) EXPECT_TRUE(imports.count(dll)) << "imports " << dll;
@@ -90,6 +98,17 @@ protected:
                                      "WINEDLLOVERRIDES=mscoree=;mshtml="}};
     }
     static Launch program() { return wine({VORLAN_WINDOWS_PROGRAM}); }
+    // NOTE: a prefix's Wine session (its wineserver and desktop process)
+    // keeps the screen it started on, and lays out later windows by that
+    // screen's size: a test on a display of its own starts a session there,
+    // and ends it for the tests after it.
+    static void endWineSession() {
+        const std::string wineserver = std::filesystem::path(WINE).parent_path() / "wineserver";
+        for (const char* how : {"-k", "-w"}) {  // ended, and waited for
+            LaunchedProgram server({.command = {wineserver, how}, .extraEnvironment = {"WINEPREFIX=" WINE_PREFIX}});
+            server.exitCode(10s);
+        }
+    }
     // Runs one of Wine's own commands in the prefix; whether it succeeded.
     static bool runInPrefix(std::vector<std::string> arguments) {
         LaunchedProgram command(wine(std::move(arguments)));
@@ -173,6 +192,10 @@ TEST_F(UnderWine, StartedMinimisedShowsTheSceneOnceRestored) {
 TEST_F(UnderWine, StartedMaximisedKeepsTheProportions) {
     OwnXServer server(24, 1920, 1080);
     ASSERT_TRUE(server.ready());
+    endWineSession();
+    struct EndedAfter {
+        ~EndedAfter() { endWineSession(); }
+    } endedAfter;
     LaunchedProgram windowManager({.command = {"/usr/bin/openbox", "--sm-disable"},
                                    .extraEnvironment = {"DISPLAY=" + server.display()}});
     XDesktop wide(server.display().c_str());
@@ -203,9 +226,7 @@ TEST_F(UnderWine, StartedMaximisedKeepsTheProportions) {
         }
         return true;
     };
-    // Under load Wine may show the maximised window a while before it
-    // presents into all of it.
-    const auto seen = pictureOnce(wide, window, keepsProportions, 30s);
+    const auto seen = pictureOnce(wide, window, keepsProportions, 10s);
     ASSERT_TRUE(seen);
     EXPECT_TRUE(keepsProportions(*seen)) << pictures::save(*seen, "wine-started-maximised");
     wide.close(window);

@@ -139,6 +139,23 @@ TEST_F(Install, DesktopEntryAndMetainfoPassTheirValidators) {
     EXPECT_EQ(manual.exitCode, 0) << "the manual page names the version";
 }
 
+// Debian's hardening, as lintian looks for it: read-only relocations bound
+// at start, a position-independent executable, a stack protector and
+// fortified calls.
+TEST(LinuxProgram, HasDebiansHardening) {
+    if (!VORLAN_HARDENED) GTEST_SKIP() << "a sanitizer's build, without the hardening flags";
+    needs("readelf");
+    const std::string program = quoted(VORLAN_PROGRAM);
+    const Ran dynamic = run("readelf -d " + program);
+    EXPECT_NE(dynamic.output.find("BIND_NOW"), std::string::npos) << dynamic.output;
+    const Ran headers = run("readelf -hlW " + program);
+    EXPECT_NE(headers.output.find("GNU_RELRO"), std::string::npos);
+    EXPECT_NE(headers.output.find("DYN (Position-Independent Executable file)"), std::string::npos);
+    const Ran symbols = run("readelf --dyn-syms -W " + program);
+    EXPECT_NE(symbols.output.find("__stack_chk_fail"), std::string::npos) << "a stack protector";
+    EXPECT_NE(symbols.output.find("_chk@"), std::string::npos) << "fortified calls";
+}
+
 // The Windows executable's resources: an icon, version information from the
 // one version, and a manifest that names the Windows versions it supports and
 // leaves it DPI-unaware.
