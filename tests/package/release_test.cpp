@@ -1,0 +1,132 @@
+// The release artefacts scripts/package writes into dist/, as a user meets
+// them: checksums that check, and the Windows installer under Wine, silent,
+// installing a program that shows the scene, upgraded in place, and
+// uninstalled without a trace.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "launched_program.h"
+#include "window_checks.h"
+#include "x_desktop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace e2e;
+using namespace std::chrono_literals;
+
+const fs::path dist = DIST_DIR;
+const fs::path prefix = WINE_PREFIX;
+const std::string installer = "vorlan-" VORLAN_VERSION "-windows-x64-setup.exe";
+const fs::path installed = prefix / "drive_c/Program Files/Vorlan";
+const fs::path shortcut = prefix / "drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vorlan/Vorlan.lnk";
+constexpr const char* uninstallKey = R"(HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall)";
+
+// Missing pieces skip the tests on a developer's machine; CI has them all.
+void needs(bool present, const std::string& what) {
+    if (present) return;
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") FAIL() << "CI lacks " << what;
+    GTEST_SKIP() << "no " << what << " (scripts/package makes it)";
+}
+
+// A shell command's exit code and standard output.
+std::pair<int, std::string> run(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {-1, output};
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;) output.append(chunk, n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(Release, ChecksumsCheck) {
+    needs(fs::exists(dist / "SHA256SUMS"), (dist / "SHA256SUMS").string());
+    const auto [code, output] = run("cd '" + dist.string() + "' && sha256sum -c SHA256SUMS 2>&1");
+    EXPECT_EQ(code, 0) << output;
+    for (const char* artefact : {"vorlan_" VORLAN_VERSION "_amd64.deb", "vorlan-" VORLAN_VERSION "-windows-x64.zip",
+                                 "vorlan-" VORLAN_VERSION "-windows-x64-setup.exe", "vorlan-" VORLAN_VERSION "-web.zip"})
+        EXPECT_NE(output.find(std::string(artefact) + ": OK"), std::string::npos) << artefact << " in\n" << output;
+}
+
+// Wine's commands in the tests' prefix, silent, with no Linux menu entries
+// made for what the installer puts in the Start menu.
+Launch wine(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), WINE);
+    return {.command = std::move(arguments),
+            .extraEnvironment = {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all",
+                                 "WINEDLLOVERRIDES=mscoree=;mshtml=;winemenubuilder.exe=d"}};
+}
+
+bool runInWine(std::vector<std::string> arguments, std::chrono::milliseconds timeout = 60s) {
+    LaunchedProgram command(wine(std::move(arguments)));
+    return command.exitCode(timeout) == 0;
+}
+
+// The entries in Windows' list of installed programs that are Vorlan's.
+int uninstallEntries() {
+    const auto [code, output] = run("WINEPREFIX='" + prefix.string() + "' WINEDEBUG=-all " WINE " reg query '" +
+                                    uninstallKey + "' 2>/dev/null");
+    int entries = 0;
+    for (std::size_t at = 0; (at = output.find("\\Uninstall\\Vorlan", at)) != std::string::npos; ++at) ++entries;
+    return code == 0 ? entries : -1;
+}
+
+std::string uninstallValue(const char* name) {
+    const auto [code, output] = run("WINEPREFIX='" + prefix.string() + "' WINEDEBUG=-all " WINE " reg query '" +
+                                    uninstallKey + "\\Vorlan' /v " + name + " 2>/dev/null");
+    const auto at = output.find("REG_SZ");
+    if (code != 0 || at == std::string::npos) return "";
+    std::string value = output.substr(output.find_first_not_of(' ', at + 6));
+    value.erase(value.find_last_not_of("\r\n ") + 1);
+    return value;
+}
+
+TEST(Release, InstallerInstallsAProgramThatShowsTheSceneUpgradesInPlaceAndUninstallsWithoutATrace) {
+    needs(fs::exists(dist / installer), (dist / installer).string());
+    needs(fs::exists(WINE), "wine");
+    XDesktop desktop;
+    needs(std::getenv("DISPLAY") && desktop.open(), "an X display");
+
+    ASSERT_TRUE(runInWine({(dist / installer).string(), "/S"})) << "a silent install";
+    for (const char* file : {"vorlan.exe", "LICENSE.txt", "README.txt", "Uninstall.exe"})
+        EXPECT_TRUE(fs::exists(installed / file)) << file;
+    EXPECT_TRUE(fs::exists(shortcut));
+    EXPECT_EQ(uninstallValue("DisplayName"), "Vorlan");
+    EXPECT_EQ(uninstallValue("DisplayVersion"), VORLAN_VERSION);
+    EXPECT_EQ(uninstallValue("Publisher"), "The Vorlan authors");
+    EXPECT_EQ(uninstallValue("DisplayIcon"), R"(C:\Program Files\Vorlan\vorlan.exe)");
+    EXPECT_EQ(uninstallEntries(), 1);
+
+    // The installed program, as the Start menu starts it: its first picture
+    // is the offscreen renderer's for Wine's 792 x 573 client area.
+    {
+        LaunchedProgram launched(wine({R"(C:\Program Files\Vorlan\vorlan.exe)"}));
+        XWindow window = 0;
+        ASSERT_TRUE(waitFor([&] { return (window = desktop.find(title)) != 0; }, 30s)) << launched.errors();
+        EXPECT_TRUE(showsTheFirstFrame(desktop, window, 792, 573, "installed"));
+        desktop.close(window);
+        EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();
+    }
+
+    ASSERT_TRUE(runInWine({(dist / installer).string(), "/S"})) << "installed again over itself";
+    EXPECT_EQ(uninstallEntries(), 1) << "one entry, not two";
+    EXPECT_TRUE(fs::exists(installed / "vorlan.exe"));
+
+    // The uninstaller copies itself away and returns at once: what it
+    // removes goes a moment later.
+    ASSERT_TRUE(runInWine({(installed / "Uninstall.exe").string(), "/S"}));
+    EXPECT_TRUE(waitFor([] { return !fs::exists(installed); }, 30s, 100ms)) << "every file removed";
+    EXPECT_FALSE(fs::exists(shortcut.parent_path())) << "the Start-menu folder removed";
+    EXPECT_TRUE(waitFor([] { return uninstallEntries() == 0; }, 10s, 100ms))
+        << "no entry left in the list of installed programs";
+}
+
+}  // namespace
