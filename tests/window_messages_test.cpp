@@ -1,6 +1,7 @@
 // The Win32 stand-in's messages on the null backend: which the window
 // procedure receives, in which order, and when.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <windows.h>
 
@@ -190,6 +191,9 @@ TEST_F(Messages, TerminationSignalIsACloseRequest) {
         EXPECT_EQ(drain(), (std::vector<UINT>{WM_CLOSE})) << "signal " << signal;
         create();
     }
+    // A close signal also ends the process a second later, should it not
+    // close by then: the tests after this one in the same process go on.
+    alarm(0);
 }
 
 TEST_F(Messages, MessagesForADestroyedWindowAreDropped) {
