@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -54,6 +55,41 @@ TEST(Release, ChecksumsCheck) {
     for (const char* artefact : {"vorlan_" VORLAN_VERSION "_amd64.deb", "vorlan-" VORLAN_VERSION "-windows-x64.zip",
                                  "vorlan-" VORLAN_VERSION "-windows-x64-setup.exe", "vorlan-" VORLAN_VERSION "-web.zip"})
         EXPECT_NE(output.find(std::string(artefact) + ": OK"), std::string::npos) << artefact << " in\n" << output;
+}
+
+// Debian's package passes lintian without an error or a warning, and lintian's
+// informational tags name no hardening missing.
+TEST(Release, DebianPackagePassesLintianWithItsHardening) {
+    const fs::path package = dist / ("vorlan_" VORLAN_VERSION "_amd64.deb");
+    needs(fs::exists(package), package.string());
+    needs(run("command -v lintian").first == 0, "lintian");
+    const auto [code, output] = run("lintian --display-info --fail-on error,warning '" + package.string() + "' 2>&1");
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_EQ(output.find("hardening-"), std::string::npos) << output;
+}
+
+// The Windows executable as it ships in the ZIP: ASLR with high-entropy
+// addresses, no code run from data, and no build time in its header (the
+// linker leaves it out; the strip that packing does writes the release
+// date, SOURCE_DATE_EPOCH, there).
+TEST(Release, WindowsProgramKeepsItsProtectionsAndCarriesNoTime) {
+    const fs::path zip = dist / ("vorlan-" VORLAN_VERSION "-windows-x64.zip");
+    needs(fs::exists(zip), zip.string());
+    const std::string shipped = (fs::temp_directory_path() / "vorlan-shipped.exe").string();
+    const auto [code, output] = run("unzip -p '" + zip.string() + "' 'vorlan-" VORLAN_VERSION "-windows-x64/vorlan.exe' >'" +
+                                    shipped + "' && TZ=UTC " MINGW_OBJDUMP " -p '" + shipped + "'");
+    ASSERT_EQ(code, 0) << output;
+    for (const char* flag : {"HIGH_ENTROPY_VA", "DYNAMIC_BASE", "NX_COMPAT"})
+        EXPECT_NE(output.find(flag), std::string::npos) << flag;
+    std::tm release = {};
+    ASSERT_TRUE(strptime(VORLAN_RELEASE_DATE, "%Y-%m-%d", &release));
+    const std::time_t releaseTime = timegm(&release);
+    char releaseStamp[64];
+    std::strftime(releaseStamp, sizeof(releaseStamp), "Time/Date\t\t%a %b %e %H:%M:%S %Y", std::gmtime(&releaseTime));
+    EXPECT_TRUE(output.find(releaseStamp) != std::string::npos ||
+                output.find("Time/Date\t\tThu Jan  1 00:00:00 1970") != std::string::npos)
+        << "the release date or none, not the build's time:\n" << output.substr(0, output.find("Magic"));
+    fs::remove(shipped);
 }
 
 // Wine's commands in the tests' prefix, silent, with no Linux menu entries
