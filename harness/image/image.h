@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 struct Image {
@@ -13,6 +12,3 @@ struct Image {
     std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
     bool operator==(const Image&) const = default;
 };
-
-// Writes an 8-bit RGB PNG; false with the reason in `error`.
-bool writePng(const Image& image, const std::string& path, std::string& error);

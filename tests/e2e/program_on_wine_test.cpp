@@ -15,6 +15,7 @@
 #include "display_servers.h"
 #include "pictures.h"
 #include "scene_geometry.h"
+#include "shell_command.h"
 #include "window_checks.h"
 
 namespace {
@@ -22,13 +23,7 @@ namespace {
 using namespace e2e;
 using namespace std::chrono_literals;
 
-// Missing pieces skip the tests on a developer's machine; CI has them all.
-void needs(bool present, const std::string& what) {
-    if (present) return;
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "CI lacks " << what;
-    GTEST_SKIP() << "no " << what << " (scripts/test builds and installs it)";
-}
+void needs(bool present, const std::string& what) { ::needs(present, what, "scripts/test builds and installs it"); }
 
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });

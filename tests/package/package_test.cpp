@@ -13,35 +13,17 @@
 #include <sstream>
 #include <string>
 
+#include "shell_command.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-    int exitCode = -1;
-    std::string output;
-};
-
-// A shell command's exit code and standard output.
-Ran run(const std::string& command) {
-    Ran ran;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return ran;
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;) ran.output.append(chunk, n);
-    const int status = pclose(pipe);
-    ran.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return ran;
-}
-
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-// Where a tool is missing: skipped on a developer's machine, a failure in CI.
 void needs(const char* tool) {
-    if (run(std::string("command -v ") + tool + " >/dev/null").exitCode == 0) return;
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "CI lacks " << tool;
-    GTEST_SKIP() << "no " << tool << " (scripts/install-deps test installs it)";
+    ::needs(run(std::string("command -v ") + tool + " >/dev/null").exitCode == 0, tool,
+          "scripts/install-deps test installs it");
 }
 
 // None of the options opens a display: each answers with the X display named

@@ -3,7 +3,6 @@
 // installing a program that shows the scene, upgraded in place, and
 // uninstalled without a trace.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <ctime>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "launched_program.h"
+#include "shell_command.h"
 #include "window_checks.h"
 #include "x_desktop.h"
 
@@ -29,27 +29,11 @@ const fs::path installed = prefix / "drive_c/Program Files/Vorlan";
 const fs::path shortcut = prefix / "drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vorlan/Vorlan.lnk";
 constexpr const char* uninstallKey = R"(HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall)";
 
-// Missing pieces skip the tests on a developer's machine; CI has them all.
-void needs(bool present, const std::string& what) {
-    if (present) return;
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "CI lacks " << what;
-    GTEST_SKIP() << "no " << what << " (scripts/package makes it)";
-}
-
-// A shell command's exit code and standard output.
-std::pair<int, std::string> run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {-1, output};
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;) output.append(chunk, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+void needs(bool present, const std::string& what) { ::needs(present, what, "scripts/package makes it"); }
 
 TEST(Release, ChecksumsCheck) {
     needs(fs::exists(dist / "SHA256SUMS"), (dist / "SHA256SUMS").string());
+    if (IsSkipped()) return;
     const auto [code, output] = run("cd '" + dist.string() + "' && sha256sum -c SHA256SUMS 2>&1");
     EXPECT_EQ(code, 0) << output;
     for (const char* artefact : {"vorlan_" VORLAN_VERSION "_amd64.deb", "vorlan-" VORLAN_VERSION "-windows-x64.zip",
@@ -62,7 +46,8 @@ TEST(Release, ChecksumsCheck) {
 TEST(Release, DebianPackagePassesLintianWithItsHardening) {
     const fs::path package = dist / ("vorlan_" VORLAN_VERSION "_amd64.deb");
     needs(fs::exists(package), package.string());
-    needs(run("command -v lintian").first == 0, "lintian");
+    needs(run("command -v lintian").exitCode == 0, "lintian");
+    if (IsSkipped()) return;
     const auto [code, output] = run("lintian --display-info --fail-on error,warning '" + package.string() + "' 2>&1");
     EXPECT_EQ(code, 0) << output;
     EXPECT_EQ(output.find("hardening-"), std::string::npos) << output;
@@ -75,6 +60,7 @@ TEST(Release, DebianPackagePassesLintianWithItsHardening) {
 TEST(Release, WindowsProgramKeepsItsProtectionsAndCarriesNoTime) {
     const fs::path zip = dist / ("vorlan-" VORLAN_VERSION "-windows-x64.zip");
     needs(fs::exists(zip), zip.string());
+    if (IsSkipped()) return;
     const std::string shipped = (fs::temp_directory_path() / "vorlan-shipped.exe").string();
     const auto [code, output] = run("unzip -p '" + zip.string() + "' 'vorlan-" VORLAN_VERSION "-windows-x64/vorlan.exe' >'" +
                                     shipped + "' && TZ=UTC " MINGW_OBJDUMP " -p '" + shipped + "'");
@@ -129,7 +115,8 @@ TEST(Release, InstallerInstallsAProgramThatShowsTheSceneUpgradesInPlaceAndUninst
     needs(fs::exists(dist / installer), (dist / installer).string());
     needs(fs::exists(WINE), "wine");
     XDesktop desktop;
-    needs(std::getenv("DISPLAY") && desktop.open(), "an X display");
+    ::needs(std::getenv("DISPLAY") && desktop.open(), "X display", "scripts/test starts one");
+    if (IsSkipped()) return;
 
     ASSERT_TRUE(runInWine({(dist / installer).string(), "/S"})) << "a silent install";
     for (const char* file : {"vorlan.exe", "LICENSE.txt", "README.txt", "Uninstall.exe"})

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "png_file.h"
+
 namespace pictures {
 
 Image fromText(const std::vector<std::string>& rows, std::uint32_t line, std::uint32_t background) {

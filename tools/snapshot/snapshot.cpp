@@ -6,6 +6,7 @@
 #include <string>
 
 #include "offscreen_scene.h"
+#include "png_file.h"
 
 int main(int argc, char** argv) {
     int width = 800, height = 600;

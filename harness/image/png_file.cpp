@@ -1,4 +1,4 @@
-#include "image.h"
+#include "png_file.h"
 
 #include <png.h>
 
