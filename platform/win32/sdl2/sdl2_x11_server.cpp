@@ -88,10 +88,10 @@ Socket connectTo(const sockaddr* address, socklen_t length, Clock::time_point de
 
 // The local server's socket: Linux's abstract name first, then the file.
 Socket connectLocally(const DisplayName& name, Clock::time_point deadline) {
-    const std::string path =
-        name.host.size() > 1 && name.host[0] == '/' ? name.host : "/tmp/.X11-unix/X" + std::to_string(name.number);
+    const bool named = name.host.size() > 1 && name.host[0] == '/';  // a socket's path, which is a file
+    const std::string path = named ? name.host : "/tmp/.X11-unix/X" + std::to_string(name.number);
     for (const bool abstract : {true, false}) {
-        if (abstract && name.host.size() > 1 && name.host[0] == '/') continue;  // a path is a file
+        if (abstract && named) continue;
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         if (path.size() + 1 >= sizeof(address.sun_path)) return Socket();

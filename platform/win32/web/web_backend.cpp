@@ -124,7 +124,8 @@ void WebWindowBackend::destroyWindow(HWND window) {
 void WebWindowBackend::showWindow(HWND window, ShowState, std::uint32_t background) {
     // The page is shown as it is; the canvas has the class background until
     // the first present, at the size that present will need.
-    if (m_window != window || !openCanvas()) return;
+    std::string noCanvas;  // said when the device is made for it
+    if (m_window != window || !canvasOpen(noCanvas)) return;
     const ClientSize size = deviceSize(clientSize(window));
     fillCanvas(size.width, size.height, int(background >> 16 & 0xFF), int(background >> 8 & 0xFF),
                int(background & 0xFF));
@@ -154,19 +155,19 @@ void WebWindowBackend::pollEvents(std::vector<WindowEvent>& events) {
     }
 }
 
+bool WebWindowBackend::canvasOpen(std::string& error) {
+    // The page's 2D context, asked for once it has given one: it stays.
+    if (!m_canvasOpen) m_canvasOpen = openCanvas();
+    if (!m_canvasOpen) error = "the page's canvas gives no 2D drawing context";
+    return m_canvasOpen;
+}
+
 bool WebWindowBackend::preparePresentation(HWND window, std::string& error) {
-    if (m_window != window) return false;
-    if (openCanvas()) return true;
-    error = "the page's canvas gives no 2D drawing context";
-    return false;
+    return m_window == window && canvasOpen(error);
 }
 
 PixelSpan WebWindowBackend::lockClientPixels(HWND window, std::string& error) {
-    if (m_window != window) return {};
-    if (!openCanvas()) {
-        error = "the page's canvas gives no 2D drawing context";
-        return {};
-    }
+    if (m_window != window || !canvasOpen(error)) return {};
     const ClientSize css = clientSize(window);
     if (css.width <= 0 || css.height <= 0) return {};
     const ClientSize device = deviceSize(css);

@@ -32,10 +32,13 @@ public:
 private:
     // The canvas's size in device pixels for a client area of CSS pixels.
     static ClientSize deviceSize(ClientSize css);
+    // Whether the canvas gives its 2D context; why not, where it does not.
+    bool canvasOpen(std::string& error);
     // A page holds one window; a second is refused.
     std::optional<HWND> m_window;
     ClientSize m_createdSize;  // the client area until the page first has one
     bool m_hadArea = false;
+    bool m_canvasOpen = false;
     // The client area in device pixels, as presented: 0x00RRGGBB for the
     // device to stretch into, then RGBA for the canvas.
     std::vector<std::uint32_t> m_pixels;
