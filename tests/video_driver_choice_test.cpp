@@ -68,29 +68,30 @@ TEST_F(VideoDrivers, WaylandWithoutARuntimeDirectorySaysSo) {
     const auto choice = win32::chooseVideoDrivers();
     ASSERT_EQ(choice.attempts.size(), 1u);
     win32::NoDriverStarted notStarted;
-    EXPECT_FALSE(win32::mayStart(choice.attempts.front(), notStarted));
+    win32::X11Connection held;
+    EXPECT_FALSE(win32::mayStart(choice.attempts.front(), notStarted, held));
     EXPECT_EQ(notStarted.said(), "XDG_RUNTIME_DIR is not set, where the Wayland socket wayland-0 would be");
 }
 
-// The program's words where no server answered at a place, SDL's own where
-// one answered and SDL still could not start there.
+// The program's words where its own check found no server at a place, SDL's
+// own where one answered and SDL still could not start there: whatever SDL
+// says, a place is called silent only by the check.
 TEST(NoDriverStarted, SaysWhereNothingAnsweredAndKeepsSdlsReasonOtherwise) {
-    const VideoDriverAttempt x11{"x11", "DISPLAY=:9"}, wayland{"wayland", "WAYLAND_DISPLAY=w"}, nowhere{"x11", ""};
     const struct {
-        std::vector<std::pair<VideoDriverAttempt, const char*>> failures;
+        std::vector<std::string> silentPlaces;
+        std::vector<const char*> sdlReasons;
         const char* said;
     } cases[] = {
-        {{{x11, "x11 not available"}}, "no display server answers at DISPLAY=:9"},
-        {{{x11, "No available displays"}}, "No available displays"},
-        {{{x11, "x11 not available"}, {wayland, "wayland not available"}},
-         "no display server answers at DISPLAY=:9 nor at WAYLAND_DISPLAY=w"},
-        {{{nowhere, "x11 not available"}}, "x11 not available"},
-        {{{x11, "x11 not available"}, {wayland, "Failed to connect to the Wayland display"}},
+        {{"DISPLAY=:9"}, {}, "no display server answers at DISPLAY=:9"},
+        {{}, {"x11 not available"}, "x11 not available"},
+        {{"DISPLAY=:9", "WAYLAND_DISPLAY=w"}, {}, "no display server answers at DISPLAY=:9 nor at WAYLAND_DISPLAY=w"},
+        {{"DISPLAY=:9"}, {"Failed to connect to the Wayland display"},
          "no display server answers at DISPLAY=:9, and Failed to connect to the Wayland display"},
     };
     for (const auto& c : cases) {
         win32::NoDriverStarted notStarted;
-        for (const auto& [attempt, reason] : c.failures) notStarted.failed(attempt, reason);
+        notStarted.silentPlaces = c.silentPlaces;
+        for (const char* reason : c.sdlReasons) notStarted.failed(reason);
         EXPECT_EQ(notStarted.said(), c.said);
     }
 }

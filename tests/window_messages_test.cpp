@@ -11,6 +11,7 @@
 
 #include "null_backend.h"
 #include "win32_platform.h"
+#include "win32_state.h"
 
 namespace {
 
@@ -187,13 +188,13 @@ TEST_F(Messages, TerminationSignalIsACloseRequest) {
     ShowWindow(window, SW_SHOWDEFAULT);
     for (const int signal : {SIGTERM, SIGINT}) {
         ASSERT_EQ(std::raise(signal), 0);
+        // A close signal also ends the process a second later, should it
+        // not close by then: this process goes on with the tests after this.
+        win32::takeBackCloseDeadline();
         quitOnDestroy = false;
         EXPECT_EQ(drain(), (std::vector<UINT>{WM_CLOSE})) << "signal " << signal;
         create();
     }
-    // A close signal also ends the process a second later, should it not
-    // close by then: the tests after this one in the same process go on.
-    alarm(0);
 }
 
 TEST_F(Messages, MessagesForADestroyedWindowAreDropped) {

@@ -48,7 +48,8 @@ std::vector<std::string> environmentFor(const Launch& launch) {
 
 LaunchedProgram::LaunchedProgram(Launch launch) {
     int pipeFds[2];
-    if (launch.command.empty() || pipe(pipeFds) != 0) return;
+    // Close-on-exec: a later launch must not inherit this one's stderr.
+    if (launch.command.empty() || pipe2(pipeFds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (launch.closedStandardStreams) {
@@ -61,10 +62,10 @@ LaunchedProgram::LaunchedProgram(Launch launch) {
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    if (launch.terminationBlocked) {
+    if (!launch.blockedSignals.empty()) {
         sigset_t blocked;
         sigemptyset(&blocked);
-        sigaddset(&blocked, SIGTERM);
+        for (const int signal : launch.blockedSignals) sigaddset(&blocked, signal);
         posix_spawnattr_setsigmask(&attributes, &blocked);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     }

@@ -33,7 +33,7 @@ struct Launch {
     std::vector<std::string> unsetEnvironment = {};  // taken out of it
     bool closedStandardStreams = false;  // started with 0<&- >&- 2>&-
     bool errorsUnread = false;           // stderr a pipe nobody reads from any more
-    bool terminationBlocked = false;     // SIGTERM blocked in the mask it inherits
+    std::vector<int> blockedSignals = {};  // blocked in the mask it inherits, as a launcher may hand down
 };
 
 class LaunchedProgram {

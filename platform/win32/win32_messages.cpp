@@ -14,7 +14,8 @@ namespace win32 {
 namespace {
 
 volatile sig_atomic_t pendingCloseSignal = 0;
-volatile sig_atomic_t closeDeadlineSet = 0;
+// The first close signal, which the deadline ends the program with.
+volatile sig_atomic_t firstCloseSignal = 0;
 // What the program ends with where a close signal cannot be heard out.
 volatile sig_atomic_t forcedCloseExitCode = 0;
 constexpr unsigned closeGraceSeconds = 1;
@@ -24,18 +25,29 @@ constexpr unsigned closeGraceSeconds = 1;
 // stopped answering (Xlib and xcb wait for ever, and take EINTR as a reason
 // to wait again), or in the modal loop of the box that says why it cannot
 // start. The person asked it to end, and it does: at once from the box,
-// with the box's failure code; within the grace time from anywhere else,
-// with 0, as the close it was asked for would.
-extern "C" void onCloseSignal(int) {
+// with the box's failure code; within the grace time from anywhere else.
+extern "C" void onCloseSignal(int number) {
     if (forcedCloseExitCode != 0) _exit(forcedCloseExitCode);
     pendingCloseSignal = 1;
-    if (!closeDeadlineSet) {
-        closeDeadlineSet = 1;
+    if (!firstCloseSignal) {
+        firstCloseSignal = number;
         alarm(closeGraceSeconds);
     }
 }
 
-extern "C" void onCloseDeadline(int) { _exit(forcedCloseExitCode); }
+// The close could not be carried out in time: the program ends as the
+// signal ends a program that does not catch it, so that whoever sent it
+// sees "terminated by SIGTERM", not a close that went well.
+extern "C" void onCloseDeadline(int) {
+    const int number = firstCloseSignal;
+    signal(number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(number);
+    _exit(128 + number);  // not reached: the signal's default action ends the process
+}
 
 DWORD tickCount() {
     using namespace std::chrono;
@@ -115,17 +127,31 @@ bool closeSignalled() { return pendingCloseSignal != 0; }
 void whileAFailureIsShown(bool shown) { forcedCloseExitCode = shown ? 1 : 0; }
 
 void installCloseSignalHandlers() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
     struct sigaction action = {};
-    action.sa_handler = onCloseSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    sigset_t needed;  // unblocked, whatever mask a launcher handed down
+    sigemptyset(&needed);
+    for (const int number : {SIGINT, SIGTERM}) {
+        // NOTE: a shell starts a background job with SIGINT ignored, so that
+        // Ctrl-C in its terminal reaches the foreground alone: a signal
+        // ignored on entry stays ignored, as every program of the system
+        // leaves it.
+        struct sigaction onEntry = {};
+        if (sigaction(number, nullptr, &onEntry) == 0 && onEntry.sa_handler == SIG_IGN) continue;
+        action.sa_handler = onCloseSignal;
+        sigaction(number, &action, nullptr);
+        sigaddset(&needed, number);
+    }
     action.sa_handler = onCloseDeadline;
     sigaction(SIGALRM, &action, nullptr);
+    sigaddset(&needed, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &needed, nullptr);
+}
+
+void takeBackCloseDeadline() {
+    alarm(0);
+    firstCloseSignal = 0;
 }
 
 }  // namespace win32

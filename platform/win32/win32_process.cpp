@@ -24,17 +24,6 @@ void openStandardStreams() {
     }
 }
 
-// A close signal may come at any moment, the first milliseconds included; a
-// launcher may also hand down a mask that blocks it.
-void catchCloseSignals() {
-    installCloseSignalHandlers();
-    sigset_t closeSignals;
-    sigemptyset(&closeSignals);
-    sigaddset(&closeSignals, SIGINT);
-    sigaddset(&closeSignals, SIGTERM);
-    sigprocmask(SIG_UNBLOCK, &closeSignals, nullptr);
-}
-
 // On Windows a write to a pipe or socket whose other end has gone fails,
 // and the program goes on to say why or to close; here it would be killed
 // without a word, by SIGPIPE, where a launcher stopped reading its stderr.
@@ -50,7 +39,7 @@ void failWritesPastTheFileSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
 
 void prepareProcess() {
     openStandardStreams();
-    catchCloseSignals();
+    installCloseSignalHandlers();  // a close signal may come in the first milliseconds
     failBrokenPipeWrites();
     failWritesPastTheFileSizeLimit();
 }

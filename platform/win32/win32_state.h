@@ -87,7 +87,13 @@ void reportSize(HWND window, WPARAM kind, ClientSize size);
 void losePixels(WindowRecord& window);
 // The kind of WM_SIZE a size change of a window shown as it is now sends.
 WPARAM sizeKind(const WindowRecord& window);
+// SIGINT and SIGTERM as close requests, where they were not ignored on
+// entry, and unblocked with what their deadline needs, whatever the mask a
+// launcher handed down.
 void installCloseSignalHandlers();
+// For tests that raise a close signal in their own process: the deadline it
+// armed is taken back, so that the process is not ended by it.
+void takeBackCloseDeadline();
 // A box that says why the program failed is up: a close signal now ends the
 // program at once, with the failure's code.
 void whileAFailureIsShown(bool shown);

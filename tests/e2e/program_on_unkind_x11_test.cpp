@@ -84,67 +84,149 @@ TEST(AnXServerThatNeverAnswers, CloseSignalDuringTheWaitEndsItWithZeroAtOnce) {
 
 // Stopped under a running program, the server answers nothing, and the
 // program, asked to close, waits on it in vain: a close signal ends it all
-// the same, within two seconds and with the close's 0.
-TEST(AnXServerThatStops, CloseSignalEndsTheProgramWithinTwoSeconds) {
-    OwnXServer server(24, 1024, 768);
-    ASSERT_TRUE(server.ready());
-    XDesktop desktop(server.display().c_str());
-    ASSERT_TRUE(desktop.open());
-    LaunchedProgram launched(program(server.display()));
-    ASSERT_NE(windowShowingTheScene(desktop), 0u) << launched.errors();
-    server.signal(SIGSTOP);
-    launched.kill(SIGTERM);
-    const auto code = launched.exitCode(2s);
-    server.signal(SIGCONT);
-    EXPECT_EQ(code, 0) << launched.errors();
+// the same within two seconds, as the signal ends a program that does not
+// catch it (the close was not carried out), whatever the launcher handed down.
+TEST(AnXServerThatStops, CloseSignalEndsTheProgramAsTheSignalWouldWithinTwoSeconds) {
+    const struct {
+        const char* launcher;
+        std::vector<int> blocked;
+    } cases[] = {
+        {"a terminal", {}},
+        {"a launcher that blocks SIGALRM", {SIGALRM}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.launcher);
+        OwnXServer server(24, 1024, 768);
+        ASSERT_TRUE(server.ready());
+        XDesktop desktop(server.display().c_str());
+        ASSERT_TRUE(desktop.open());
+        Launch launch = program(server.display());
+        launch.blockedSignals = c.blocked;
+        LaunchedProgram launched(launch);
+        ASSERT_NE(windowShowingTheScene(desktop, 10s), 0u) << launched.errors();
+        server.signal(SIGSTOP);
+        launched.kill(SIGTERM);
+        const auto code = launched.exitCode(2s);
+        server.signal(SIGCONT);
+        EXPECT_EQ(code, 128 + SIGTERM) << launched.errors();
+    }
 }
 
-// An Xauthority file of one cookie for any display on any host, which
-// the server reads as its own too.
-std::string writeCookie(const std::string& path, const std::string& cookie) {
+// The program as the X server's only client, as under xvfb-run, xinit or a
+// kiosk. Such a server resets as its last client goes, so nothing the
+// program does as it starts may leave it with none for a moment. Reached
+// each way xcb reaches a server, and on a machine kept busy, where the
+// moment grows. Looked at only once the program has been up a while: the
+// test's own connection would keep the server from resetting.
+TEST(AnXServerWithNoOtherClient, ShowsTheSceneWhicheverWayItIsReached) {
+    const struct {
+        const char* way;
+        std::vector<std::string> options;
+        std::string host;  // before the display's ":N"
+        int busyLoops;
+    } cases[] = {
+        {"its unix socket", {}, "", 0},
+        {"its unix socket, the machine busy", {}, "", 3},
+        {"TCP alone, named as the local display", {"-listen", "tcp", "-nolisten", "unix"}, "", 0},
+        {"TCP on the IPv6 loopback", {"-listen", "tcp"}, "[::1]", 0},
+        {"TCP on the IPv4 loopback", {"-listen", "tcp"}, "127.0.0.1", 0},
+    };
+    constexpr int startsEach = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        std::vector<std::unique_ptr<LaunchedProgram>> busy;
+        for (int i = 0; i < c.busyLoops; ++i)
+            busy.push_back(std::make_unique<LaunchedProgram>(Launch{.command = {"/bin/sh", "-c", "while :; do :; done"}}));
+        std::vector<std::unique_ptr<OwnXServer>> servers;
+        std::vector<std::unique_ptr<LaunchedProgram>> programs;
+        for (int i = 0; i < startsEach; ++i) {
+            servers.push_back(std::make_unique<OwnXServer>(24, 640, 480, c.options));
+            ASSERT_TRUE(servers.back()->ready());
+            programs.push_back(std::make_unique<LaunchedProgram>(program(c.host + servers.back()->display())));
+        }
+        std::this_thread::sleep_for(3s);
+        busy.clear();
+        for (int i = 0; i < startsEach; ++i) {
+            LaunchedProgram& launched = *programs[i];
+            ASSERT_FALSE(launched.exitCode(0ms)) << "start " << i << ": " << launched.errors();
+            XDesktop desktop(servers[i]->display().c_str());
+            ASSERT_TRUE(desktop.open());
+            EXPECT_NE(windowShowingTheScene(desktop, 10s), 0u) << "start " << i << ": " << launched.errors();
+            launched.kill(SIGTERM);
+            EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();
+        }
+    }
+}
+
+struct Cookie {
+    std::string kind, data;
+};
+
+// An Xauthority file of cookies for any display on any host, in this order,
+// which the server reads as its own too.
+std::string writeCookies(const std::string& path, const std::vector<Cookie>& cookies) {
     std::ofstream file(path, std::ios::binary);
     const auto counted = [&](const std::string& bytes) {
         file.put(char(bytes.size() >> 8)).put(char(bytes.size() & 0xFF)) << bytes;
     };
-    file.put(char(0xFF)).put(char(0xFF));  // FamilyWild
-    counted("");                           // its address
-    counted("");                           // its display number
-    counted("MIT-MAGIC-COOKIE-1");
-    counted(cookie);
+    for (const Cookie& cookie : cookies) {
+        file.put(char(0xFF)).put(char(0xFF));  // FamilyWild
+        counted("");                           // its address
+        counted("");                           // its display number
+        counted(cookie.kind);
+        counted(cookie.data);
+    }
     return path;
 }
 
 // A server that answers no says why, in one line of the program's own that
-// carries the server's reason: no Xlib lines, and not "nobody answers".
+// carries the server's reason: no Xlib lines, and not "nobody answers". The
+// program hears what every X client of the user's would hear, with the
+// cookie xcb picks (XDM-AUTHORIZATION-1 before MIT-MAGIC-COOKIE-1), and
+// where it cannot even ask, it says why.
 TEST(AnXServerThatRefuses, SaysWhyInOneLine) {
     const std::string directory = std::filesystem::temp_directory_path() / ("vorlan-auth-" + std::to_string(getpid()));
     std::filesystem::create_directories(directory);
-    const std::string good = writeCookie(directory + "/good", std::string(16, 'g'));
-    const std::string wrong = writeCookie(directory + "/wrong", std::string(16, 'w'));
+    const Cookie magic{"MIT-MAGIC-COOKIE-1", std::string(16, 'g')};
+    const std::string good = writeCookies(directory + "/good", {magic});
+    const std::string wrong = writeCookies(directory + "/wrong", {{"MIT-MAGIC-COOKIE-1", std::string(16, 'w')}});
+    const std::string xdmFirst =
+        writeCookies(directory + "/xdm-first", {{"XDM-AUTHORIZATION-1", std::string(16, 'x')}, magic});
     OwnXServer server(24, 640, 480, {"-auth", good});
     ASSERT_TRUE(server.ready());
     const std::string& display = server.display();
+    const std::string there = "the X server at DISPLAY=" + display;
     const struct {
         const char* what;
         std::string display, xauthority, said;
+        std::string limit = {};
     } cases[] = {
         {"no cookie", display, directory + "/none",
-         "the X server at DISPLAY=" + display + " refuses the connection: Authorization required, but no "
-                                                "authorization protocol specified"},
-        {"a wrong cookie", display, wrong,
-         "the X server at DISPLAY=" + display + " refuses the connection: Invalid MIT-MAGIC-COOKIE-1 key"},
-        {"a screen it does not have", display + ".5", good,
-         "the X server at DISPLAY=" + display + ".5 has no screen 5 (it has 1 screen)"},
+         there + " refuses the connection: Authorization required, but no authorization protocol specified"},
+        {"a wrong cookie", display, wrong, there + " refuses the connection: Invalid MIT-MAGIC-COOKIE-1 key"},
+        {"XDM-AUTHORIZATION-1 first, which this server lacks", display, xdmFirst,
+         there + " refuses the connection: Authorization protocol not supported by server"},
+        {"a screen it does not have", display + ".5", good, there + ".5 has no screen 5 (it has 1 screen)"},
+        {"no descriptor left", display, good, "cannot connect to " + there + ": Too many open files", "ulimit -n 4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        LaunchedProgram launched(program(c.display, {"XAUTHORITY=" + c.xauthority}));
+        Launch launch = program(c.display, {"XAUTHORITY=" + c.xauthority});
+        if (!c.limit.empty()) launch.command.insert(launch.command.begin(), {"/bin/sh", "-c", c.limit + "; exec \"$0\""});
+        LaunchedProgram launched(launch);
         EXPECT_EQ(launched.exitCode(5s), 1);
         const std::string said = launched.errors();
         EXPECT_EQ(said, "vorlan: cannot open a window: no display available (" + c.said + ")\n");
     }
+    // The right cookie opens the window, as the test's own connection sees.
+    const char* ours = getenv("XAUTHORITY");
+    const std::string before = ours ? ours : "";
+    setenv("XAUTHORITY", good.c_str(), 1);
+    XDesktop desktop(display.c_str());
+    ours ? setenv("XAUTHORITY", before.c_str(), 1) : unsetenv("XAUTHORITY");
+    ASSERT_TRUE(desktop.open());
     LaunchedProgram allowed(program(display, {"XAUTHORITY=" + good}));
-    EXPECT_FALSE(allowed.exitCode(1500ms)) << "the right cookie opens the window: " << allowed.errors();
+    EXPECT_NE(windowShowingTheScene(desktop, 10s), 0u) << allowed.errors();
     allowed.kill(SIGTERM);
     EXPECT_EQ(allowed.exitCode(2s), 0) << allowed.errors();
     std::filesystem::remove_all(directory);

@@ -81,7 +81,7 @@ TEST_F(OnX11, ClosedStandardStreamsAreNotTheDisplayConnection) {
 // SIGTERM waiting for the program before it has a window, whether it comes in
 // the first milliseconds or through a mask the launcher handed down.
 TEST_F(OnX11, TerminationBeforeTheWindowExistsClosesItWithZero) {
-    LaunchedProgram launched(program({.terminationBlocked = true}));
+    LaunchedProgram launched(program({.blockedSignals = {SIGTERM}}));
     ASSERT_GT(launched.pid(), 0);
     launched.kill(SIGTERM);
     EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();

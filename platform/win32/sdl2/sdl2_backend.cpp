@@ -70,7 +70,8 @@ bool Sdl2WindowBackend::open(std::string& error) {
     NoDriverStarted notStarted;
     for (const VideoDriverAttempt& attempt : choice.attempts) {
         if (closeSignalled()) break;  // the user gave up on the start: no need to say why it failed
-        if (!mayStart(attempt, notStarted)) continue;
+        X11Connection held;  // let go once SDL has a connection of its own, or has failed to
+        if (!mayStart(attempt, notStarted, held)) continue;
         // Over an SDL_VIDEODRIVER that is set but empty, which SDL would take
         // as leave to try every driver it has.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, attempt.driver.c_str(), SDL_HINT_OVERRIDE);
@@ -78,7 +79,7 @@ bool Sdl2WindowBackend::open(std::string& error) {
             m_open = true;
             return true;
         }
-        notStarted.failed(attempt, SDL_GetError());
+        notStarted.failed(SDL_GetError());
     }
     error = notStarted.said();
     return false;

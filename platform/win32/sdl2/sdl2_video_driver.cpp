@@ -86,13 +86,16 @@ VideoDriverChoice driversFromEnvironment() {
 // says nothing (stopped, hung, a tunnel whose far end is gone), deaf to close
 // signals, and prints a refusal's reason itself: the server is asked first,
 // with a bounded wait, and SDL opens its own connection only where it answered yes.
-bool mayStartOnX11(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted) {
-    const X11ServerAnswer answer = askX11Server(x11Patience);
+bool mayStartOnX11(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, X11Connection& held) {
+    X11ServerAnswer answer = askX11Server(x11Patience);
     switch (answer.kind) {
-        case X11ServerAnswer::Kind::Accepts: return true;
+        case X11ServerAnswer::Kind::Accepts: held = std::move(answer.connection); return true;
         case X11ServerAnswer::Kind::Silent: notStarted.silentPlaces.push_back(attempt.place); return false;
         case X11ServerAnswer::Kind::Refuses:
             notStarted.reasons.push_back("the X server at " + attempt.place + " " + answer.reason);
+            return false;
+        case X11ServerAnswer::Kind::CannotAsk:
+            notStarted.reasons.push_back("cannot connect to the X server at " + attempt.place + ": " + answer.reason);
             return false;
     }
     return true;
@@ -105,9 +108,9 @@ VideoDriverChoice chooseVideoDrivers() {
     return named && *named ? driversTheUserNamed(named) : driversFromEnvironment();
 }
 
-bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted) {
+bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, X11Connection& held) {
     if (SDL_strcasecmp(attempt.driver.c_str(), "x11") == 0 && !attempt.place.empty())
-        return mayStartOnX11(attempt, notStarted);
+        return mayStartOnX11(attempt, notStarted, held);
     if (!isWayland(attempt.driver)) return true;
     // NOTE: a connection handed over in WAYLAND_SOCKET can be used once, by
     // SDL; asking it anything first would spend it.
@@ -140,13 +143,7 @@ bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted) {
     return true;
 }
 
-void NoDriverStarted::failed(const VideoDriverAttempt& attempt, const std::string& sdlReason) {
-    // SDL's words where the driver could not even connect.
-    if (!attempt.place.empty() && sdlReason == attempt.driver + " not available")
-        silentPlaces.push_back(attempt.place);
-    else
-        reasons.push_back(sdlReason);
-}
+void NoDriverStarted::failed(const std::string& sdlReason) { reasons.push_back(sdlReason); }
 
 std::string NoDriverStarted::said() const {
     std::string text;

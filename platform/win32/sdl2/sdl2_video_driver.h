@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sdl2_x11_server.h"
+
 namespace win32 {
 
 struct VideoDriverAttempt {
@@ -21,18 +23,21 @@ struct VideoDriverChoice {
 VideoDriverChoice chooseVideoDrivers();
 
 // Why the attempts came to nothing, in words: the program's where no server
-// answered at a place, SDL's own where one answered and SDL could not start.
+// answered at a place (its own check decides that, never SDL's wording),
+// SDL's own where one answered and SDL could not start all the same.
 struct NoDriverStarted {
     std::vector<std::string> silentPlaces;
     std::vector<std::string> reasons;
     // An attempt SDL failed, with SDL's reason.
-    void failed(const VideoDriverAttempt& attempt, const std::string& sdlReason);
+    void failed(const std::string& sdlReason);
     std::string said() const;
 };
 
-// Whether SDL may be started on the driver: not on a Wayland compositor that
-// does not answer (stopped, hung: SDL would wait for ever), nor on one that
-// has no seat where this SDL would crash; why not goes into `notStarted`.
-bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted);
+// Whether SDL may be started on the driver: not on an X server or Wayland
+// compositor that does not answer (stopped, hung: SDL would wait for ever)
+// or refuses, nor on a compositor that has no seat where this SDL would
+// crash; why not goes into `notStarted`. An X server's answer comes on a
+// connection `held` keeps, to be let go once SDL has its own.
+bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, X11Connection& held);
 
 }  // namespace win32

@@ -8,10 +8,34 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace e2e {
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Whether something listens on the TCP port, read from the kernel's tables
+// rather than by connecting: a connection would make the server's first
+// client, and its close a reset, which is what some tests look at.
+bool listensOnTcp(int port) {
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream file(table);
+        std::string line, slot, local, remote, state;
+        std::getline(file, line);  // the heading
+        while (std::getline(file, line)) {
+            std::istringstream(line) >> slot >> local >> remote >> state;  // addresses as HEX:PORT
+            const auto colon = local.rfind(':');
+            if (state == "0A" && colon != std::string::npos && std::stoi(local.substr(colon + 1), nullptr, 16) == port)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 OwnXServer::OwnXServer(int depth, int width, int height, std::vector<std::string> options, std::string limit) {
     // A display number no other server holds: X servers keep a lock file per number.
@@ -28,9 +52,12 @@ OwnXServer::OwnXServer(int depth, int width, int height, std::vector<std::string
         launch.command.insert(launch.command.end(), options.begin(), options.end());
         if (!limit.empty()) launch.command.insert(launch.command.begin(), {"/bin/sh", "-c", limit + "; exec \"$0\" \"$@\""});
         m_server = std::make_unique<LaunchedProgram>(launch);
+        // Ready once it listens, on its socket or (where told to listen on
+        // TCP alone) its port; never asked over a connection.
         const std::string socket = socketPath;
-        m_ready = waitFor([&] { return std::filesystem::exists(socket) || m_server->exitCode(0ms); }, 10s) &&
-                  !m_server->exitCode(0ms);
+        m_ready = waitFor([&] {
+            return std::filesystem::exists(socket) || listensOnTcp(6000 + number) || m_server->exitCode(0ms);
+        }, 10s) && !m_server->exitCode(0ms);
         return;
     }
 }
