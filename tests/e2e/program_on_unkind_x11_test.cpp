@@ -288,7 +288,7 @@ TEST(AWindowTooLargeToPresent, ShowsTheSceneAgainOnceItFits) {
 
 // The box that says why the program cannot start waits for its answer; a
 // close signal meanwhile (a logout, a kill) ends the program at once, with
-// the failure's 1.
+// the failure's 1, and the box with it.
 TEST(AFailureBox, CloseSignalEndsTheProgramWithItsFailure) {
     OwnXServer server(8, 1024, 768);  // a palette: nothing to present through, so the box
     ASSERT_TRUE(server.ready());
@@ -299,6 +299,9 @@ TEST(AFailureBox, CloseSignalEndsTheProgramWithItsFailure) {
     launched.kill(SIGTERM);
     EXPECT_EQ(launched.exitCode(500ms), 1);
     EXPECT_EQ(lines(launched.errors()), 1);
+    // SDL draws the box from a process of its own, which holds the
+    // program's X connection and so its hidden window: both go with it.
+    EXPECT_TRUE(waitFor([&] { return desktop.find(title) == 0; }, 2s)) << "a window of the program's is left";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -202,6 +204,42 @@ TEST_F(OnWestonShown, ACompositorThatDiesEndsTheProgramWithOneAndALine) {
     EXPECT_EQ(said.rfind("vorlan: lost the connection to the Wayland compositor at WAYLAND_DISPLAY=" + weston.socket(), 0), 0u)
         << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// Alive, and not a zombie waiting for its new parent to reap it.
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto state = line.find(") ");
+    return state != std::string::npos && line[state + 2] != 'Z';
+}
+
+// On Wayland SDL shows the failure box through zenity, a process of its
+// own: a close signal while the box is up ends the program with its failure,
+// and the box with it. Here zenity is a stand-in that notes its process and
+// waits; EGL is given no driver, so that nothing can present.
+TEST_F(OnWestonShown, AFailureBoxEndsWithTheProgram) {
+    const std::filesystem::path bin = weston.runtimeDirectory() + "/bin";
+    const std::string noted = weston.runtimeDirectory() + "/box-pid";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "zenity") << "#!/bin/sh\n"
+                                     "[ \"$1\" = --version ] && { echo 3.44.0; exit 0; }\n"
+                                     "echo $$ > '" << noted << "'\n"
+                                     "exec sleep 60\n";
+    std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+    LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                             .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
+                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
+                                                  "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent", "PATH=" + bin.string() + ":/usr/bin:/bin",
+                                                  thirdPartyLeaksIgnored},
+                             .unsetEnvironment = {"DISPLAY"}});
+    pid_t box = 0;
+    ASSERT_TRUE(waitFor([&] { return (std::ifstream(noted) >> box) && box > 0; }, 10s)) << program.errors();
+    program.kill(SIGTERM);
+    EXPECT_EQ(program.exitCode(2s), 1) << program.errors();
+    EXPECT_TRUE(waitFor([&] { return !running(box); }, 2s)) << "the box's process " << box << " outlived the program";
+    if (running(box)) kill(box, SIGKILL);
 }
 
 }  // namespace

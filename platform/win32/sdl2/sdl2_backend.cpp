@@ -4,6 +4,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -348,6 +351,33 @@ int Sdl2WindowBackend::refreshRateHz(HWND window) {
     return mode.refresh_rate;
 }
 
+namespace {
+
+// NOTE: SDL shows a box from a process of its own: on X11 a fork that draws
+// it, on Wayland zenity. The program, ended by a close signal while the box
+// is up, would leave that process orphaned and its box on screen (on X11
+// with the program's own X connection, and so its window, too). What SDL
+// forks while a box is up dies with the program.
+volatile pid_t boxOwner = 0;
+
+void dieWithTheBoxOwner() {
+    if (!boxOwner) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != boxOwner) _exit(1);  // it ended before the line above
+}
+
+class BoxProcessesDieWithTheProgram {
+public:
+    BoxProcessesDieWithTheProgram() {
+        static const bool registered = pthread_atfork(nullptr, nullptr, dieWithTheBoxOwner) == 0;
+        (void)registered;
+        boxOwner = getpid();
+    }
+    ~BoxProcessesDieWithTheProgram() { boxOwner = 0; }
+};
+
+}  // namespace
+
 // A program started from a menu has no terminal: the box is what its user
 // sees. SDL draws it itself on X11; on Wayland SDL 2.26 runs zenity for it,
 // and where that is missing the line on stderr is all there is.
@@ -357,6 +387,7 @@ void Sdl2WindowBackend::showMessageBox(const std::string& utf8Caption, const std
     // back before anything is started. SDL has read the table by now.
     m_noComposeSequences.reset();
     const std::string text = error ? failureBoxText(utf8Text) : wrapText(utf8Text, 60);
+    const BoxProcessesDieWithTheProgram tied;
     SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, utf8Caption.c_str(),
                              text.c_str(), nullptr);
 }
