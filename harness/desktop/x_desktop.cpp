@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <bit>
@@ -164,6 +165,49 @@ std::pair<int, int> XDesktop::iconSize(XWindow window) {
     }
     if (data) XFree(data);
     return size;
+}
+
+bool XDesktop::showModeOfRate(int hz) {
+    const Window root = DefaultRootWindow(m_display);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(m_display, root);
+    if (!resources || resources->noutput == 0 || resources->ncrtc == 0) return false;
+    const int width = DisplayWidth(m_display, DefaultScreen(m_display));
+    const int height = DisplayHeight(m_display, DefaultScreen(m_display));
+    // A monitor's usual blanking, and the clock that makes the rate.
+    const unsigned hTotal = unsigned(width) * 5 / 4, vTotal = unsigned(height) * 11 / 10;
+    const std::string name = "vorlan-test-" + std::to_string(hz);
+    XRRModeInfo mode = {};
+    mode.width = unsigned(width);
+    mode.height = unsigned(height);
+    mode.hSyncStart = mode.width + 24;
+    mode.hSyncEnd = mode.hSyncStart + 104;
+    mode.hTotal = hTotal;
+    mode.vSyncStart = mode.height + 3;
+    mode.vSyncEnd = mode.vSyncStart + 4;
+    mode.vTotal = vTotal;
+    mode.dotClock = static_cast<unsigned long>(hz) * hTotal * vTotal;
+    mode.name = const_cast<char*>(name.c_str());
+    mode.nameLength = unsigned(name.size());
+    const RRMode id = XRRCreateMode(m_display, root, &mode);
+    RROutput output = resources->outputs[0];
+    XRRAddOutputMode(m_display, output, id);
+    const Status set = XRRSetCrtcConfig(m_display, resources, resources->crtcs[0], CurrentTime, 0, 0, id,
+                                        RR_Rotate_0, &output, 1);
+    XRRFreeScreenResources(resources);
+    XSync(m_display, False);
+    return set == RRSetConfigSuccess;
+}
+
+bool XDesktop::turnOutputsOff() {
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(m_display, DefaultRootWindow(m_display));
+    if (!resources) return false;
+    bool off = true;
+    for (int i = 0; i < resources->ncrtc; ++i)
+        off = XRRSetCrtcConfig(m_display, resources, resources->crtcs[i], CurrentTime, 0, 0, None, RR_Rotate_0,
+                               nullptr, 0) == RRSetConfigSuccess && off;
+    XRRFreeScreenResources(resources);
+    XSync(m_display, False);
+    return off;
 }
 
 void XDesktop::destroy(XWindow window) {

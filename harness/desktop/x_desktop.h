@@ -61,6 +61,13 @@ public:
     // nothing of what it hid, so the program has to show its picture anew.
     void coverAndUncover(XWindow window);
 
+    // The screen's first output shown in a new mode of its present size whose
+    // timings make `hz` a second, as a monitor switched to another rate
+    // (Xvfb's own modes have no clock); false where RandR refuses.
+    bool showModeOfRate(int hz);
+    // Every CRTC turned off, as when the only monitor is unplugged.
+    bool turnOutputsOff();
+
 private:
     XWindow findBelow(XWindow parent, const std::string& name, bool shownOnly);
     std::string titleOf(XWindow window);

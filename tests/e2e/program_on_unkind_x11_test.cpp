@@ -286,6 +286,47 @@ TEST(AWindowTooLargeToPresent, ShowsTheSceneAgainOnceItFits) {
     EXPECT_EQ(lines(said), 1) << said;
 }
 
+// How often the program gives up the processor, a second, over a while: it
+// sleeps once a frame until the display's next refresh.
+double wakeUpsPerSecond(pid_t pid, std::chrono::milliseconds over) {
+    const auto switches = [pid] {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+        return 0L;
+    };
+    const long before = switches();
+    std::this_thread::sleep_for(over);
+    return double(switches() - before) * 1000.0 / double(over.count());
+}
+
+// A display switched to another rate while the program runs (a monitor's
+// settings, xrandr) paces it at the new rate; a screen whose last output is
+// turned off (the only monitor unplugged) leaves it running, unseen.
+TEST(AnXScreenThatChangesMode, PacesAtTheNewRateAndOutlivesItsLastOutput) {
+    OwnXServer server(24, 1024, 768);
+    ASSERT_TRUE(server.ready());
+    XDesktop desktop(server.display().c_str());
+    ASSERT_TRUE(desktop.open());
+    ASSERT_TRUE(desktop.showModeOfRate(120));
+    LaunchedProgram launched(program(server.display()));
+    ASSERT_NE(windowShowingTheScene(desktop, 10s), 0u) << launched.errors();
+    const double at120 = wakeUpsPerSecond(launched.pid(), 2s);
+    ASSERT_TRUE(desktop.showModeOfRate(30));
+    std::this_thread::sleep_for(300ms);
+    const double at30 = wakeUpsPerSecond(launched.pid(), 2s);
+    std::printf("wake-ups a second: %.0f at 120 Hz, %.0f at 30 Hz\n", at120, at30);
+    EXPECT_LT(at30, 45) << "still paced as before the switch";
+    EXPECT_GT(at120, 2 * at30);
+    ASSERT_TRUE(desktop.turnOutputsOff());
+    std::this_thread::sleep_for(1s);
+    ASSERT_FALSE(launched.exitCode(0ms)) << launched.errors();
+    launched.kill(SIGTERM);
+    EXPECT_EQ(launched.exitCode(2s), 0) << launched.errors();
+    EXPECT_EQ(launched.errors(), "");
+}
+
 // The box that says why the program cannot start waits for its answer; a
 // close signal meanwhile (a logout, a kill) ends the program at once, with
 // the failure's 1, and the box with it.

@@ -116,7 +116,7 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
     }
     if (m_x11) {
         watchX11Windows(m_x11);
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for a DestroyNotify of ours, and RandR's changes
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for a DestroyNotify of ours
         if (!m_refresh) m_refresh = std::make_unique<X11RefreshRate>(m_x11);
     }
     Window& record = m_windows[window];
@@ -235,7 +235,6 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
         if (event.type == SDL_SYSWMEVENT) {
             if (event.syswm.msg && event.syswm.msg->subsystem == SDL_SYSWM_X11) {
                 noteX11Event(event.syswm.msg->msg.x11.event);
-                if (m_refresh) m_refresh->note(event.syswm.msg->msg.x11.event);
             }
             continue;
         }
@@ -338,16 +337,15 @@ void Sdl2WindowBackend::presentClientPixels(HWND window) {
 
 int Sdl2WindowBackend::refreshRateHz(HWND window) {
     Window* record = find(window);
-    if (record && m_refresh) {
+    if (record && m_refresh && m_refresh->knowsRates()) {
         int x = 0, y = 0, width = 0, height = 0;
         SDL_GetWindowPosition(record->sdl, &x, &y);
         SDL_GetWindowSize(record->sdl, &width, &height);
-        if (const int hz = m_refresh->at(x + width / 2, y + height / 2); hz > 0) return hz;
+        const int hz = m_refresh->at(x + width / 2, y + height / 2);
+        return hz > 0 ? hz : 60;  // Xvfb's modes have no clock; a screen may have no output lit
     }
     SDL_DisplayMode mode;
-    // Xvfb reports no rate at all: pace as a common 60 Hz display would.
-    if (!record || SDL_GetWindowDisplayMode(record->sdl, &mode) != 0 || mode.refresh_rate <= 0)
-        return 60;
+    if (!record || SDL_GetWindowDisplayMode(record->sdl, &mode) != 0 || mode.refresh_rate <= 0) return 60;
     return mode.refresh_rate;
 }
 

@@ -15,25 +15,33 @@ int refreshRateOf(unsigned long dotClock, unsigned hTotal, unsigned vTotal, bool
     return int(std::lround(double(dotClock) / (double(hTotal) * lines)));
 }
 
-X11RefreshRate::X11RefreshRate(Display* display) : m_display(display) {
+X11RefreshRate::X11RefreshRate(Display* sdl) {
     int errorBase = 0;
-    if (!display || !XRRQueryExtension(display, &m_eventBase, &errorBase)) {
+    m_display = sdl ? XOpenDisplay(DisplayString(sdl)) : nullptr;
+    if (!m_display || !XRRQueryExtension(m_display, &m_eventBase, &errorBase)) {
         m_eventBase = -1;
         return;
     }
-    // SDL listens to output changes on the root window: kept in the mask,
-    // which is one per client and window.
-    XRRSelectInput(display, DefaultRootWindow(display),
+    XRRSelectInput(m_display, DefaultRootWindow(m_display),
                    RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
 }
 
-void X11RefreshRate::note(const XEvent& event) {
-    if (m_eventBase >= 0 && (event.type == m_eventBase + RRScreenChangeNotify || event.type == m_eventBase + RRNotify))
-        m_stale = true;
+X11RefreshRate::~X11RefreshRate() {
+    if (m_display) XCloseDisplay(m_display);
+}
+
+// Any change RandR reported since the last look makes the rate be asked anew.
+void X11RefreshRate::readChanges() {
+    while (XEventsQueued(m_display, QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == m_eventBase + RRScreenChangeNotify || event.type == m_eventBase + RRNotify) m_stale = true;
+    }
 }
 
 int X11RefreshRate::at(int x, int y) {
     if (m_eventBase < 0) return 0;
+    readChanges();
     if (!m_stale && x == m_x && y == m_y) return m_hz;
     m_stale = false;
     m_x = x;

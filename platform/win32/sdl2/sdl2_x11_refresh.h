@@ -14,20 +14,29 @@ int refreshRateOf(unsigned long dotClock, unsigned hTotal, unsigned vTotal, bool
 // NOTE: SDL 2.26 reads the display's modes once, as it starts: switched to
 // a 144 Hz or a 30 Hz mode meanwhile (xrandr, a monitor's settings), the
 // display kept being paced at the old rate. This asks RandR instead, anew
-// whenever the server says a screen, CRTC or output changed.
+// whenever the server says a screen, CRTC or output changed, on a
+// connection of its own: the server keeps one event mask a client on a
+// window, and SDL's connection has its own mask on the root window already.
 class X11RefreshRate {
 public:
-    // Listens to the display's changes; nothing where the server has no RandR.
-    explicit X11RefreshRate(Display* display);
-    // An event SDL passed on (SDL_SYSWMEVENT): a RandR change makes the rate
-    // be asked for again.
-    void note(const XEvent& event);
+    // Listens to the changes of the display `sdl` is connected to; nothing
+    // where the server has no RandR.
+    explicit X11RefreshRate(Display* sdl);
+    ~X11RefreshRate();
+    X11RefreshRate(const X11RefreshRate&) = delete;
+    X11RefreshRate& operator=(const X11RefreshRate&) = delete;
+    // Whether RandR tells the rates: where it does, nothing else is asked
+    // (SDL 2.26, asked for a window's mode on a screen with no output lit,
+    // asks RandR for CRTC 0 and dies of the error).
+    bool knowsRates() const { return m_eventBase >= 0; }
     // The rate of the CRTC that shows the point (x, y) of the root window,
     // or of the first one lit; 0 where RandR tells none.
     int at(int x, int y);
 
 private:
-    Display* m_display;
+    void readChanges();
+
+    Display* m_display = nullptr;  // ours
     int m_eventBase = -1;  // none: no RandR
     bool m_stale = true;
     int m_x = 0, m_y = 0;
