@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -109,6 +110,26 @@ TEST(AnXServerThatStops, CloseSignalEndsTheProgramAsTheSignalWouldWithinTwoSecon
         const auto code = launched.exitCode(2s);
         server.signal(SIGCONT);
         EXPECT_EQ(code, 128 + SIGTERM) << launched.errors();
+    }
+}
+
+// A server that dies under the program (killed, or ended as a session
+// ends) leaves it nothing to show on: it ends with 1 and one line of its own.
+TEST(AnXServerThatDies, EndsTheProgramWithOneAndALine) {
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        OwnXServer server(24, 1024, 768);
+        ASSERT_TRUE(server.ready());
+        LaunchedProgram launched(program(server.display()));
+        {
+            XDesktop desktop(server.display().c_str());
+            ASSERT_TRUE(desktop.open());
+            ASSERT_NE(windowShowingTheScene(desktop, 10s), 0u) << launched.errors();
+        }
+        server.signal(signal);
+        EXPECT_EQ(launched.exitCode(5s), 1);
+        EXPECT_EQ(launched.errors(), "vorlan: lost the connection to the X server at DISPLAY=" + server.display() +
+                                         ": it closed the connection\n");
     }
 }
 

@@ -1,8 +1,12 @@
 #include "sdl2_x11_window_watch.h"
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <set>
+
+#include "win32_platform.h"
 
 namespace win32 {
 
@@ -22,12 +26,23 @@ int onXError(Display* display, XErrorEvent* error) {
     return previousHandler ? previousHandler(display, error) : 0;
 }
 
+// NOTE: Xlib's own words for a server that died or reset under the program
+// are two lines of its own ("XIO: fatal IO error 104 ... after 5 requests")
+// and exit(1); the program says it in its one line, then ends the same way.
+// Nothing may be asked of the display from here: it is gone.
+int onLostConnection(Display* display) {
+    std::fprintf(stderr, "%s: lost the connection to the X server at DISPLAY=%s: it closed the connection\n",
+                 programName(), DisplayString(display));
+    _exit(1);
+}
+
 }  // namespace
 
 void watchX11Windows(Display* display) {
     if (!display || previousHandler) return;
     XSync(display, False);  // errors of earlier requests go where they went
     previousHandler = XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onLostConnection);
 }
 
 void watchX11Window(unsigned long window) { watched.insert(window); }

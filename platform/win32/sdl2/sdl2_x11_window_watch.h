@@ -10,7 +10,8 @@ namespace win32 {
 // NOTE: Xlib's own answer to a request about a window that is gone is a
 // six-line BadWindow report and exit(1). From here on, errors about windows
 // this watch knows say that the window is gone, and the program takes it as
-// closed; every other error still goes where it went.
+// closed; every other error still goes where it went. A lost connection
+// ends the program with 1 and one line of its own.
 void watchX11Windows(Display* display);
 void watchX11Window(unsigned long window);
 // An X event SDL passed on (SDL_SYSWMEVENT): a DestroyNotify says it too.
