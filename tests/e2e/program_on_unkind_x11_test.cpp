@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +131,54 @@ TEST(AnXServerThatDies, EndsTheProgramWithOneAndALine) {
         EXPECT_EQ(launched.exitCode(5s), 1);
         EXPECT_EQ(launched.errors(), "vorlan: lost the connection to the X server at DISPLAY=" + server.display() +
                                          ": it closed the connection\n");
+    }
+}
+
+// A unix socket that takes connections into its backlog and never says a
+// word: a session bus whose daemon hangs or was stopped.
+class SilentUnixSocket {
+public:
+    explicit SilentUnixSocket(bool abstract) {
+        m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        m_path = std::filesystem::temp_directory_path() / ("vorlan-bus-" + std::to_string(getpid()));
+        std::filesystem::remove(m_path);
+        std::memcpy(address.sun_path + (abstract ? 1 : 0), m_path.data(), m_path.size());
+        const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + m_path.size() + (abstract ? 1 : 0));
+        m_listening = bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(m_fd, 8) == 0;
+        m_abstract = abstract;
+    }
+    ~SilentUnixSocket() {
+        close(m_fd);
+        if (!m_abstract) std::filesystem::remove(m_path);
+    }
+    bool listening() const { return m_listening; }
+    const std::string& path() const { return m_path; }
+
+private:
+    int m_fd;
+    std::string m_path;
+    bool m_listening = false, m_abstract = false;
+};
+
+// The program needs nothing of the session bus: one that never answers is
+// left out, however its address is written, and the scene shows.
+TEST(ASessionBusThatNeverAnswers, IsLeftOutAndTheSceneShows) {
+    OwnXServer server(24, 1024, 768);
+    ASSERT_TRUE(server.ready());
+    XDesktop desktop(server.display().c_str());
+    ASSERT_TRUE(desktop.open());
+    for (const bool abstract : {false, true}) {
+        SilentUnixSocket bus(abstract);
+        ASSERT_TRUE(bus.listening());
+        const std::string address = abstract ? "unix:abstract=" + bus.path() + ",guid=0123456789abcdef"
+                                             : "unix:path=" + bus.path();
+        SCOPED_TRACE(address);
+        LaunchedProgram launched(program(server.display(), {"DBUS_SESSION_BUS_ADDRESS=" + address}));
+        EXPECT_NE(windowShowingTheScene(desktop, 10s), 0u) << launched.errors();
+        launched.kill(SIGTERM);
+        EXPECT_EQ(launched.exitCode(2s), 0) << launched.errors();
     }
 }
 

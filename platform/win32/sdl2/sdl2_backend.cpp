@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "sdl2_message_text.h"
+#include "sdl2_session_bus.h"
 #include "sdl2_video_driver.h"
 #include "sdl2_window_icon.h"
 #include "sdl2_x11_title.h"
@@ -32,24 +33,8 @@ Sdl2WindowBackend::~Sdl2WindowBackend() {
     if (m_open) SDL_Quit();
 }
 
-namespace {
-
-// NOTE: the program needs nothing from D-Bus, but SDL asks the session bus
-// for its screensaver and input-method services. Where no session bus runs,
-// libdbus forks to autolaunch one: milliseconds before the first picture, and
-// a bus daemon left behind wherever dbus-launch is installed. "disabled:"
-// makes it answer at once that there is none.
-void neverAutolaunchASessionBus() {
-    if (SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) return;
-    const char* runtimeDir = SDL_getenv("XDG_RUNTIME_DIR");
-    if (runtimeDir && access((std::string(runtimeDir) + "/bus").c_str(), F_OK) == 0) return;  // found without help
-    SDL_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-}
-
-}  // namespace
-
 bool Sdl2WindowBackend::open(std::string& error) {
-    neverAutolaunchASessionBus();
+    leaveOutASessionBusThatDoesNotAnswer(std::chrono::seconds(1));
     // NOTE: SDL's window surface is otherwise an OpenGL texture, which on a
     // machine without a GPU is software GL at several times the CPU cost of
     // presenting through X shared memory.
