@@ -74,4 +74,31 @@ TEST(Stretch, OnePixelLinesStayContinuousFromATenthToFourTimes) {
     }
 }
 
+// A huge window shows only the part of it on screen: that part of the
+// stretch is the same as in the whole picture, whichever way each axis goes.
+TEST(Stretch, APartOfTheClientAreaIsThatPartOfTheWholePicture) {
+    std::mt19937 random(7);
+    Image source = filled(40, 30, 0);
+    for (std::uint32_t& pixel : source.pixels) pixel = random() & 0xFFFFFF;
+    const struct {
+        int wholeWidth, wholeHeight, left, top, width, height;
+    } cases[] = {
+        {97, 71, 13, 9, 50, 40},  // enlarged
+        {17, 11, 3, 2, 10, 7},    // shrunk
+        {40, 90, 5, 31, 20, 40},  // the same width, taller
+        {97, 71, 0, 0, 97, 71},   // the whole of it
+    };
+    for (const auto& c : cases) {
+        const Image whole = stretched(source, c.wholeWidth, c.wholeHeight);
+        Image part = filled(c.width, c.height, 0);
+        win32::PixelSpan span{part.pixels.data(), c.width, c.height, c.width, c.left, c.top, {c.wholeWidth, c.wholeHeight}};
+        d3d9::Stretcher().stretch(source.pixels.data(), source.width, source.height, span);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(part.at(x, y), whole.at(c.left + x, c.top + y))
+                    << "at " << x << ", " << y << " of the part at " << c.left << ", " << c.top << " of "
+                    << c.wholeWidth << " x " << c.wholeHeight;
+    }
+}
+
 }  // namespace

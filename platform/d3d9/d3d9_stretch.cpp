@@ -105,14 +105,13 @@ void Stretcher::blendRows(const std::uint32_t* source, int width, int y) {
     for (std::size_t x = 0; x < n; ++x) m_blendedRow[x] = combine(m_redBlue[x], m_green[x]);
 }
 
-void Stretcher::resampleRow(const std::uint32_t* sourceRow, std::uint32_t* targetRow) const {
-    const int width = m_columns.targetSize;
-    const int* first = m_columns.first.data();
+void Stretcher::resampleRow(const std::uint32_t* sourceRow, std::uint32_t* targetRow, int left, int width) const {
+    const int* first = m_columns.first.data() + left;
     if (m_columns.taps == 1) {
         for (int x = 0; x < width; ++x) targetRow[x] = sourceRow[first[x]];
         return;
     }
-    const std::uint32_t* weights = m_columns.weights.data();
+    const std::uint32_t* weights = m_columns.weights.data() + std::size_t(left) * std::size_t(m_columns.taps);
     switch (m_columns.taps) {  // the common shrinks, unrolled
         case 2: averageRow<2>(sourceRow, first, weights, targetRow, width, 2); break;
         case 3: averageRow<3>(sourceRow, first, weights, targetRow, width, 3); break;
@@ -125,9 +124,10 @@ void Stretcher::resampleRow(const std::uint32_t* sourceRow, std::uint32_t* targe
 void Stretcher::stretch(const std::uint32_t* source, int sourceWidth, int sourceHeight,
                         const win32::PixelSpan& target) {
     if (!target.pixels || target.width <= 0 || target.height <= 0) return;
-    const bool sameWidth = sourceWidth == target.width;
-    if (!sameWidth) m_columns.prepare(sourceWidth, target.width);
-    m_rows.prepare(sourceHeight, target.height);
+    const win32::ClientSize whole = target.wholeSize();
+    const bool sameWidth = sourceWidth == whole.width;
+    if (!sameWidth) m_columns.prepare(sourceWidth, whole.width);
+    m_rows.prepare(sourceHeight, whole.height);
     const std::size_t width = std::size_t(sourceWidth);
     if (m_rows.taps > 1 && m_blendedRow.size() != width) {
         m_redBlue.resize(width);
@@ -137,21 +137,22 @@ void Stretcher::stretch(const std::uint32_t* source, int sourceWidth, int source
 
     for (int y = 0; y < target.height; ++y) {
         std::uint32_t* targetRow = target.pixels + y * target.pitch;
-        const int firstRow = m_rows.first[std::size_t(y)];
+        const int wholeRow = target.top + y;
+        const int firstRow = m_rows.first[std::size_t(wholeRow)];
         // Enlarging repeats source rows: the row above is already the answer.
-        if (m_rows.taps == 1 && y > 0 && m_rows.first[std::size_t(y - 1)] == firstRow) {
+        if (m_rows.taps == 1 && y > 0 && m_rows.first[std::size_t(wholeRow - 1)] == firstRow) {
             std::memcpy(targetRow, targetRow - target.pitch, std::size_t(target.width) * 4);
             continue;
         }
         const std::uint32_t* sourceRow = source + std::size_t(firstRow) * width;
         if (m_rows.taps > 1) {
-            blendRows(source, sourceWidth, y);
+            blendRows(source, sourceWidth, wholeRow);
             sourceRow = m_blendedRow.data();
         }
         if (sameWidth)
-            std::memcpy(targetRow, sourceRow, width * 4);
+            std::memcpy(targetRow, sourceRow + target.left, std::size_t(target.width) * 4);
         else
-            resampleRow(sourceRow, targetRow);
+            resampleRow(sourceRow, targetRow, target.left, target.width);
     }
 }
 

@@ -14,7 +14,8 @@ namespace d3d9 {
 // whole and sharp); by averaging the source area under each target pixel where
 // it is smaller (a line keeps a share of every pixel it crosses, so it stays
 // continuous; sampling would skip it below half size). The weights of each size
-// pair are worked out once and kept.
+// pair are worked out once and kept. A target that is part of a larger
+// client area gets that part of the whole stretch, and only it is computed.
 class Stretcher {
 public:
     // Throws std::bad_alloc when a new size's tables do not fit; the
@@ -36,7 +37,7 @@ private:
     };
 
     void blendRows(const std::uint32_t* source, int width, int targetRow);
-    void resampleRow(const std::uint32_t* sourceRow, std::uint32_t* targetRow) const;
+    void resampleRow(const std::uint32_t* sourceRow, std::uint32_t* targetRow, int left, int width) const;
 
     Axis m_columns, m_rows;
     std::vector<std::uint32_t> m_blendedRow, m_redBlue, m_green;

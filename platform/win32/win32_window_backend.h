@@ -17,12 +17,17 @@ struct ClientSize {
     bool operator==(const ClientSize&) const = default;
 };
 
-// Pixels of a client area, 0x00RRGGBB each, `pitch` pixels from row to row.
+// Pixels of a client area, 0x00RRGGBB each, `pitch` pixels from row to row:
+// the whole of it, or, where only part of a huge window can be seen (one far
+// larger than the screen), the part at (left, top) of a client area `whole`.
 struct PixelSpan {
     std::uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
     std::ptrdiff_t pitch = 0;
+    int left = 0, top = 0;
+    ClientSize whole = {};  // none: the span is the whole client area
+    ClientSize wholeSize() const { return whole.width > 0 ? whole : ClientSize{width, height}; }
 };
 
 enum class ShowState { Hidden, Normal, Minimized, Maximized };

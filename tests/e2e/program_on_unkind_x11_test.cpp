@@ -397,6 +397,37 @@ TEST(AnXScreenThatChangesMode, PacesAtTheNewRateAndOutlivesItsLastOutput) {
     EXPECT_EQ(launched.errors(), "");
 }
 
+long residentKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+    return 0;
+}
+
+// A window grown to the largest size X has (a window manager grants 65533 x
+// 65510 when asked) is shown where the screen shows it, in memory of the
+// screen's size, not the 17 GB the whole would take; a close is heard at once.
+TEST(AWindowFarLargerThanTheScreen, ShowsWhatTheScreenShowsInBoundedMemory) {
+    OwnXServer server(24, 1024, 768);
+    ASSERT_TRUE(server.ready());
+    XDesktop desktop(server.display().c_str());
+    ASSERT_TRUE(desktop.open());
+    LaunchedProgram launched(program(server.display()));
+    const XWindow window = windowShowingTheScene(desktop, 10s);
+    ASSERT_NE(window, 0u) << launched.errors();
+    desktop.resize(window, 65535, 65535);
+    // Beyond the old 800 x 600 and still on the screen (the window is at
+    // 100, 100), only a present puts yellow: X fills what a window grows by
+    // with its background.
+    EXPECT_TRUE(waitFor([&] { return desktop.pixelAt(window, 850, 620) == pictures::yellow; }, 10s))
+        << launched.errors();
+    EXPECT_LT(residentKilobytes(launched.pid()), 256 * 1024);
+    launched.kill(SIGTERM);
+    EXPECT_EQ(launched.exitCode(2s), 0) << launched.errors();
+    EXPECT_EQ(launched.errors(), "");
+}
+
 // The box that says why the program cannot start waits for its answer; a
 // close signal meanwhile (a logout, a kill) ends the program at once, with
 // the failure's 1, and the box with it.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <string>
 
 #include "sdl2_presenter.h"
 
@@ -19,6 +20,21 @@ void prefault(SDL_Surface* surface) {
     const auto begin = reinterpret_cast<std::uintptr_t>(surface->pixels) / page * page;
     const auto end = reinterpret_cast<std::uintptr_t>(surface->pixels) + std::uintptr_t(surface->pitch) * std::uintptr_t(surface->h);
     madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // older kernels refuse: no harm
+}
+
+// NOTE: SDL's surface is the whole window, however much of it the screen
+// shows: for a window grown far past the screen (65533 x 65510 is granted)
+// that is gigabytes, written every frame. Past the largest texture a GL
+// renderer takes, this way refuses, as that one does.
+constexpr int largestSide = 16384;
+
+bool withinLargestSurface(SDL_Window* window, std::string& error) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (width <= largestSide && height <= largestSide) return true;
+    error = "the client area (" + std::to_string(width) + " x " + std::to_string(height) +
+            ") is larger than a window surface may be (" + std::to_string(largestSide) + " a side)";
+    return false;
 }
 
 class SurfacePresenter final : public Sdl2Presenter {
@@ -74,6 +90,7 @@ public:
 private:
     // Fetched anew each time: SDL replaces the surface when the window's size changes.
     SDL_Surface* windowSurface(std::string& error) {
+        if (!withinLargestSurface(m_window, error)) return nullptr;
         SDL_Surface* surface = SDL_GetWindowSurface(m_window);
         if (!surface) {
             error = SDL_GetError();
@@ -97,6 +114,7 @@ private:
 std::unique_ptr<Sdl2Presenter> makeSurfacePresenter(SDL_Window* window, std::string& error) {
     // NOTE: with SDL_HINT_FRAMEBUFFER_ACCELERATION "0" (set when SDL starts)
     // this is a software surface or nothing: never a GL texture in disguise.
+    if (!withinLargestSurface(window, error)) return nullptr;
     if (!SDL_GetWindowSurface(window)) {
         error = SDL_GetError();
         return nullptr;

@@ -13,6 +13,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -96,13 +97,21 @@ public:
     XShmPresenter(const XShmPresenter&) = delete;
     XShmPresenter& operator=(const XShmPresenter&) = delete;
 
-    // Memory for the client area as it is now; false where the server will
-    // not map it, which only trying tells.
+    // Memory for the part of the client area the screen can show, at its
+    // largest; false where the server will not map it, which only trying tells.
+    // NOTE: a window can be far larger than the screen (a window manager
+    // grants 65533 x 65510 when asked): 17 GB of pixels for the whole of it,
+    // mapped page by page for most of a minute, none of it seen. Only the
+    // part on screen is shared, stretched and put.
     bool shareClientArea(std::string& error) {
         int width = 0, height = 0;
         SDL_GetWindowSize(m_window, &width, &height);
         if (width <= 0 || height <= 0) return true;  // for the first lock to share
-        if (width != m_width || height != m_height) return share(width, height, error);
+        if (width == m_clientWidth && height == m_clientHeight) return true;
+        const ClientSize screen = screenSize();
+        if (!share(std::min(width, screen.width), std::min(height, screen.height), error)) return false;
+        m_clientWidth = width;
+        m_clientHeight = height;
         return true;
     }
 
@@ -113,14 +122,17 @@ public:
             std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
             m_serverReading = false;
         }
-        return {m_pixels, m_width, m_height, m_width};
+        m_shown = partOnScreen();
+        if (m_shown.width <= 0 || m_shown.height <= 0) return {};  // wholly off the screen: nothing to show
+        return {m_pixels, m_shown.width, m_shown.height, m_width, m_shown.left, m_shown.top,
+                {m_clientWidth, m_clientHeight}};
     }
 
     void present() override {
-        if (!m_pixels) return;
+        if (!m_pixels || m_shown.width <= 0 || m_shown.height <= 0) return;
         xcb_shm_put_image(m_connection, m_xwindow, m_gc, std::uint16_t(m_width), std::uint16_t(m_height), 0, 0,
-                          std::uint16_t(m_width), std::uint16_t(m_height), 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                          m_segment, 0);
+                          std::uint16_t(m_shown.width), std::uint16_t(m_shown.height), std::int16_t(m_shown.left),
+                          std::int16_t(m_shown.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0);
         xcb_flush(m_connection);
         m_serverReading = true;
     }
@@ -135,6 +147,33 @@ public:
     }
 
 private:
+    struct Part {
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+
+    // The screen's size as the server has it now (RandR may change it).
+    ClientSize screenSize() {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const ReplyPtr<xcb_get_geometry_reply_t> root(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, screen->root), nullptr));
+        return root ? ClientSize{root->width, root->height}
+                    : ClientSize{screen->width_in_pixels, screen->height_in_pixels};
+    }
+
+    // The part of the client area on the screen, in the client area's
+    // coordinates, no larger than the memory shared.
+    Part partOnScreen() const {
+        if (m_width == m_clientWidth && m_height == m_clientHeight) return {0, 0, m_width, m_height};
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(m_window, &x, &y);
+        Part part;
+        part.left = std::clamp(-x, 0, m_clientWidth - m_width);
+        part.top = std::clamp(-y, 0, m_clientHeight - m_height);
+        part.width = m_width;
+        part.height = m_height;
+        return part;
+    }
+
     // Memory for a client area of the size given, mapped by the server too.
     bool share(int width, int height, std::string& error) {
         release();
@@ -181,6 +220,7 @@ private:
         munmap(m_pixels, std::size_t(m_width) * std::size_t(m_height) * 4);
         m_pixels = nullptr;
         m_width = m_height = 0;
+        m_clientWidth = m_clientHeight = 0;
         m_serverReading = false;
     }
 
@@ -190,7 +230,9 @@ private:
     xcb_gcontext_t m_gc;
     std::uint32_t* m_pixels = nullptr;
     xcb_shm_seg_t m_segment = 0;
-    int m_width = 0, m_height = 0;
+    int m_width = 0, m_height = 0;              // of the memory
+    int m_clientWidth = 0, m_clientHeight = 0;  // of the whole client area
+    Part m_shown;                               // what the last lock handed out
     bool m_serverReading = false;  // a put the server may not have finished
 };
 
