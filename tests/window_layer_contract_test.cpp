@@ -151,6 +151,22 @@ TEST_F(Layer, StaleAndMadeUpHandlesAreRefused) {
     EXPECT_TRUE(IsWindow(young)) << "the new window is untouched";
 }
 
+// Handles hold 32 bits on every build: a slot used 65,536 times over comes
+// round to its first handles again, and every window it holds meanwhile is
+// still reached and destroyed by its own.
+TEST_F(Layer, HandlesComeRoundWithinThirtyTwoBits) {
+    HWND first = nullptr;
+    for (int i = 0; i <= 0x10000; ++i) {
+        HWND window = create();
+        ASSERT_NE(window, nullptr) << "window " << i;
+        ASSERT_LE(reinterpret_cast<std::uintptr_t>(window), std::uintptr_t{0xFFFFFFFF}) << "window " << i;
+        if (i == 0) first = window;
+        EXPECT_TRUE(i != 0x10000 || window == first) << "round again";
+        ASSERT_TRUE(DestroyWindow(window)) << "window " << i;
+    }
+    EXPECT_TRUE(desktop.windows().empty());
+}
+
 // Everything runs on the thread that installed the backend (the one that
 // enters WinMain): a call from another is refused, not undefined.
 TEST_F(Layer, CallsFromAnotherThreadAreRefused) {

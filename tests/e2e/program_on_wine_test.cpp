@@ -178,7 +178,7 @@ TEST_F(UnderWine, StartedMinimisedShowsTheSceneOnceRestored) {
     EXPECT_TRUE(showsTheScene(*seen));
     if (!showsTheScene(*seen)) std::printf("picture: %s\n", pictures::save(*seen, "wine-started-minimised").c_str());
     desktop.close(window);
-    EXPECT_TRUE(launched.exitCode(5s)) << launched.errors();
+    EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();
 }
 
 // Started maximised, as a shortcut's "Run: Maximized" starts it, on a wide
@@ -221,11 +221,19 @@ TEST_F(UnderWine, StartedMaximisedKeepsTheProportions) {
         }
         return true;
     };
-    const auto seen = pictureOnce(wide, window, keepsProportions, 10s);
-    ASSERT_TRUE(seen);
+    // The first picture with the scene in it is the one to judge: nothing
+    // sends the window another size, so a later one may not mend it.
+    const auto drawn = [&](const Image& picture) {
+        const auto has = [&](bool (*tint)(std::uint32_t)) {
+            return std::any_of(picture.pixels.begin(), picture.pixels.end(), tint);
+        };
+        return has(isRedTint) && has(isGreenTint);
+    };
+    const auto seen = pictureOnce(wide, window, drawn, 30s);
+    ASSERT_TRUE(seen && drawn(*seen)) << "no scene drawn; the program said: " << launched.errors();
     EXPECT_TRUE(keepsProportions(*seen)) << pictures::save(*seen, "wine-started-maximised");
     wide.close(window);
-    EXPECT_TRUE(launched.exitCode(5s)) << launched.errors();
+    EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();
 }
 
 }  // namespace

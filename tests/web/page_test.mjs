@@ -9,19 +9,20 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { differingPixels, launch, presents, presentsSoFar, serve, snapshot } from './support.mjs';
+import { differingPixels, driverInstalled, driverMissing, launch, presents, presentsSoFar, serve, snapshot } from './support.mjs';
 
 const pageDir = path.resolve(process.env.VORLAN_WEB_DIR ?? 'build-web/app');
 const scenes = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-scenes-'));
 const title = 'Vorlan - \u010Cuvanje proporcija';
 // Missing pieces skip the tests on a developer's machine; CI has them all.
 const built = fs.existsSync(path.join(pageDir, 'vorlan.wasm'));
-const skip = !built && process.env.CI !== 'true' && `no page built in ${pageDir} (cmake --preset web)`;
+const missing = !built ? `no page built in ${pageDir} (cmake --preset web)` : !driverInstalled && driverMissing;
+const skip = process.env.CI !== 'true' && missing;
 let server, browser;
 
 before(async () => {
   if (skip) return;
-  assert.ok(built, `no page built in ${pageDir}`);
+  assert.ok(!missing, missing);
   server = await serve({ '/scenes/': scenes, '/': pageDir });
   browser = await launch();
 });

@@ -5,7 +5,11 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+
+// Whether the driver is installed (npm ci in tests/web, which
+// scripts/install-deps test runs): a build tree made by hand may lack it.
+export const driverInstalled = fs.existsSync(new URL('./node_modules/puppeteer-core/package.json', import.meta.url));
+export const driverMissing = 'the tests\' driver is not installed (npm ci in tests/web; scripts/install-deps test does it)';
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.png': 'image/png' };
@@ -32,7 +36,9 @@ export async function serve(folders) {
 
 // As root Chromium needs --no-sandbox; the rest keeps it from reaching for
 // the network, which this machine does not have.
-export function launch() {
+export async function launch() {
+  // Imported here, so that a test file can say what is missing before it is needed.
+  const { default: puppeteer } = await import('puppeteer-core');
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,

@@ -91,6 +91,10 @@ std::optional<Image> pictureOnce(XDesktop& desktop, XWindow window, const std::f
     OffscreenScene offscreen(width, height);
     offscreen.drawFrame();
     const Image drawn = offscreen.presented();
+    // A loaded machine (Wine under load above all) takes its time to draw
+    // at all; once it has, the picture is the one to judge.
+    if (!waitFor([&] { return desktop.pixelAt(window, 5, 5) == pictures::yellow; }, std::chrono::seconds(30)))
+        return ::testing::AssertionFailure() << "nothing drawn in 30 s";
     const auto seen = pictureOnce(desktop, window, [&](const Image& picture) {
         return bool(sameColoursWithin(picture, drawn, 1, ""));
     });

@@ -34,7 +34,7 @@ XWindow windowShowingTheScene(XDesktop& desktop, std::chrono::milliseconds timeo
 std::optional<Image> pictureOnce(XDesktop& desktop, XWindow window, const std::function<bool(const Image&)>& accept,
                                  std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
-// The first picture, once it shows, is the offscreen renderer's for a back
+// The first picture, once it shows (within 30 s), is the offscreen renderer's for a back
 // buffer of width x height under the first projection, colour by colour
 // within a pixel; on failure the pictures are saved as NAME-*.png.
 ::testing::AssertionResult showsTheFirstFrame(XDesktop& desktop, XWindow window, int width, int height,
