@@ -72,6 +72,38 @@ describe('the window is the page', { skip }, () => {
     await page.close();
   });
 
+  // People open the page on whatever they have: the first picture already
+  // has the viewport's proportions, as a window shown maximised has its
+  // screen's, and it is the renderer's for that shape at once.
+  test('opened at any shape, the first picture is the renderer\'s for that shape', async () => {
+    for (const [width, height, deviceScaleFactor] of [[1000, 400, 1], [400, 700, 1], [375, 667, 2], [667, 375, 3]]) {
+      const { page, errors } = await openProgram({ width, height, deviceScaleFactor });
+      await presents(page, 1);
+      const device = [Math.round(width * deviceScaleFactor), Math.round(height * deviceScaleFactor)];
+      const seen = await differingPixels(page, `/scenes/${snapshot(scenes, ...device)}`);
+      assert.equal(seen.differing, 0, `${width} x ${height} at ${deviceScaleFactor}: ${JSON.stringify(seen)}`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
+  });
+
+  // Opened on a wall of screens the back buffer is the window's own 800 x
+  // 600 and the canvas no larger than a canvas should be; opened in one
+  // pixel and grown, the scene as from any other start.
+  test('opened far larger than a canvas holds, or in one pixel, the page stays bounded and shows the scene', async () => {
+    const { page, errors } = await openProgram({ width: 10000, height: 10000 });
+    await presents(page, 1, 3000);
+    const bytes = await page.evaluate(() => Module.vorlanPage.memoryBytes());
+    assert.ok(bytes < 300 * 1024 * 1024, `${bytes} bytes of WebAssembly memory`);
+    await page.close();
+    const small = await openProgram({ width: 1, height: 1 });
+    await presents(small.page, 1);
+    await small.page.setViewport({ width: 800, height: 600 });
+    assert.equal((await showsTheSceneFor(small.page, 800, 600)).differing, 0);
+    assert.deepEqual([...errors, ...small.errors], []);
+    await small.page.close();
+  });
+
   test('the proportions hold at any viewport shape, and the picture comes back as it was', async () => {
     const { page, errors } = await openProgram();
     await presents(page, 1);

@@ -14,7 +14,8 @@ enum PageEvent { resized = 0, hidden = 1, shown = 2, repaint = 3 };
 
 EM_JS(void, listenToThePage, (), {
     // presents and frames are counted for whoever watches the page (its tests).
-    const page = Module.vorlanPage = {events: [], presents: 0, frames: 0, context: null, ratio: devicePixelRatio};
+    const page = Module.vorlanPage = {events: [], presents: 0, frames: 0, context: null, ratio: devicePixelRatio,
+                                      memoryBytes: () => HEAPU8.buffer.byteLength};
     addEventListener('resize', () => page.events.push(0));
     document.addEventListener('visibilitychange', () => page.events.push(document.hidden ? 1 : 2));
     if (document.hidden) page.events.push(1);
@@ -124,22 +125,24 @@ void WebWindowBackend::destroyWindow(HWND window) {
 void WebWindowBackend::showWindow(HWND window, ShowState, std::uint32_t background) {
     // The page is shown as it is; the canvas has the class background until
     // the first present, at the size that present will need.
+    if (m_window != window) return;
+    m_shown = true;
     std::string noCanvas;  // said when the device is made for it
-    if (m_window != window || !canvasOpen(noCanvas)) return;
+    if (!canvasOpen(noCanvas)) return;
     const ClientSize size = deviceSize(clientSize(window));
     fillCanvas(size.width, size.height, int(background >> 16 & 0xFF), int(background >> 8 & 0xFF),
                int(background & 0xFF));
 }
 
+// NOTE: until it is shown, the window is the one made hidden at the size it
+// was asked for, as on a desktop, whatever the page's size: the back buffer,
+// made from the client area then, has that size, not one pixel stretched
+// over whatever a page opened in no area grows to, nor a gigabyte for a
+// page opened on a wall of screens. Shown, it is the viewport.
 ClientSize WebWindowBackend::clientSize(HWND window) {
     if (m_window != window) return {};
-    const ClientSize viewport{std::max(viewportWidth(), 0), std::max(viewportHeight(), 0)};
-    // NOTE: a page that starts with no area at all (a frame of no size) is
-    // a window made hidden at the size it was asked for, as on a desktop:
-    // the back buffer, made from the client area then, has that size, not
-    // one pixel stretched over whatever the page grows to.
-    if (viewport.width > 0 && viewport.height > 0) m_hadArea = true;
-    return m_hadArea ? viewport : m_createdSize;
+    if (!m_shown) return m_createdSize;
+    return {std::max(viewportWidth(), 0), std::max(viewportHeight(), 0)};
 }
 
 void WebWindowBackend::pollEvents(std::vector<WindowEvent>& events) {
@@ -179,12 +182,12 @@ PixelSpan WebWindowBackend::lockClientPixels(HWND window, std::string& error) {
 
 void WebWindowBackend::presentClientPixels(HWND window) {
     if (m_window != window || m_pixels.empty()) return;
-    // 0x00RRGGBB to the canvas's bytes R, G, B, A: little-endian words of A B G R.
-    m_rgba.resize(m_pixels.size());
-    std::transform(m_pixels.begin(), m_pixels.end(), m_rgba.begin(), [](std::uint32_t pixel) {
+    // 0x00RRGGBB to the canvas's bytes R, G, B, A: little-endian words of A B G R,
+    // in place: the next present writes every pixel anew.
+    std::transform(m_pixels.begin(), m_pixels.end(), m_pixels.begin(), [](std::uint32_t pixel) {
         return 0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
     });
-    putPixels(m_rgba.data(), m_width, m_height);
+    putPixels(m_pixels.data(), m_width, m_height);
 }
 
 // NOTE: the program's loop never returns to the browser by itself: each

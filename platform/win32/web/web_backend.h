@@ -36,13 +36,12 @@ private:
     bool canvasOpen(std::string& error);
     // A page holds one window; a second is refused.
     std::optional<HWND> m_window;
-    ClientSize m_createdSize;  // the client area until the page first has one
-    bool m_hadArea = false;
+    ClientSize m_createdSize;  // the client area until the window is shown
+    bool m_shown = false;
     bool m_canvasOpen = false;
     // The client area in device pixels, as presented: 0x00RRGGBB for the
     // device to stretch into, then RGBA for the canvas.
     std::vector<std::uint32_t> m_pixels;
-    std::vector<std::uint32_t> m_rgba;
     int m_width = 0, m_height = 0;
 };
 

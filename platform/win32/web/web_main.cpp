@@ -30,7 +30,10 @@ int main() {
     win32::installBackend(&page);
     static char module;  // the instance handle only has to be unique and non-null
     char noCommandLine[] = "";
-    const int exitCode = WinMain(reinterpret_cast<HINSTANCE>(&module), nullptr, noCommandLine, SW_SHOWDEFAULT);
+    // The page's window fills the viewport from its first moment, as a
+    // maximised window fills its screen: it is shown so, and the program's
+    // first projection is for the viewport's shape, whatever it is.
+    const int exitCode = WinMain(reinterpret_cast<HINSTANCE>(&module), nullptr, noCommandLine, SW_SHOWMAXIMIZED);
     win32::installBackend(nullptr);
     sayStopped(exitCode);
     return exitCode;
