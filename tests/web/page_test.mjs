@@ -167,7 +167,7 @@ describe('the window is the page', { skip }, () => {
     page.on('pageerror', error => errors.push(error.message));
     await page.setViewport({ width: 1000, height: 800 });
     fs.writeFileSync(path.join(scenes, 'in-a-frame.html'), '<!DOCTYPE html><title>frame</title><link rel="icon" ' +
-                     'href="data:,"><iframe src="/vorlan.html" width="0" height="0" style="border:0"></iframe>');
+                     'href="/vorlan.svg"><iframe src="/vorlan.html" width="0" height="0"></iframe>');
     await page.goto(`${server.url}/scenes/in-a-frame.html`, { waitUntil: 'domcontentloaded' });
     const frame = await (await page.waitForSelector('iframe')).contentFrame();
     await frame.waitForFunction(() => globalThis.Module?.vorlanPage?.frames > 10);
@@ -221,6 +221,43 @@ describe('the window is the page', { skip }, () => {
     await page.waitForFunction(() => Module.vorlanExitCode !== undefined);
     assert.equal(await page.evaluate(() => Module.vorlanExitCode), 1);
     assert.match(await page.$eval('#vorlan-status', status => status.textContent), /stopped \(exit code 1\)/);
+    await page.close();
+  });
+
+  // Where the page cannot start at all, it says why in words and what to
+  // do, and the console has the line: opened from disk (which Chromium
+  // refuses WebAssembly), or served without its module.
+  test('where it cannot start, the page says why and what to do', async () => {
+    const partial = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-partial-'));
+    for (const file of fs.readdirSync(pageDir).filter(name => /^vorlan(\.html|\.css|-start\.js|\.js|\.svg)$/.test(name)))
+      fs.copyFileSync(path.join(pageDir, file), path.join(partial, file));
+    const partialServer = await serve({ '/': partial });
+    for (const [how, url, said] of [
+      ['opened from disk', `file://${pageDir}/vorlan.html`, /file opened on disk.*python3 -m http\.server/s],
+      ['served without vorlan.wasm', `${partialServer.url}/vorlan.html`, /vorlan\.wasm, could not be loaded.*python3 -m http\.server/s],
+    ]) {
+      const page = await browser.newPage();
+      const errors = [];
+      page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
+      await page.goto(url);
+      await page.waitForFunction(() => /cannot start/.test(document.getElementById('vorlan-status')?.textContent ?? ''));
+      const status = await page.$eval('#vorlan-status', element => element.textContent);
+      assert.match(status, said, how);
+      assert.ok(errors.some(line => line.startsWith('vorlan: cannot start: ')), `${how}: ${errors}`);
+      await page.close();
+    }
+    await partialServer.close();
+    fs.rmSync(partial, { recursive: true, force: true });
+  });
+
+  test('it tells a screen reader what the picture is, and says it is loading until the first picture', async () => {
+    const { page, errors } = await openProgram();
+    const canvas = await page.$eval('#vorlan-window', canvas => [canvas.getAttribute('role'), canvas.getAttribute('aria-label')]);
+    assert.equal(canvas[0], 'img');
+    assert.match(canvas[1], /axes.*yellow.*ellipse/);
+    await presents(page, 1);
+    assert.equal(await page.$eval('#vorlan-status', status => status.hidden), true, 'no longer loading');
+    assert.deepEqual(errors, []);
     await page.close();
   });
 

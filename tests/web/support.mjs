@@ -12,10 +12,13 @@ export const driverInstalled = fs.existsSync(new URL('./node_modules/puppeteer-c
 export const driverMissing = 'the tests\' driver is not installed (npm ci in tests/web; scripts/install-deps test does it)';
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.png': 'image/png' };
+                '.png': 'image/png', '.css': 'text/css', '.svg': 'image/svg+xml' };
+
+// What a careful host sets, and what the page must work under.
+export const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
 
 // Serves each folder's files under its prefix ("/" for the first), and
-// nothing else, on a free loopback port.
+// nothing else, on a free loopback port, under the strict policy.
 export async function serve(folders) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://localhost');
@@ -23,7 +26,8 @@ export async function serve(folders) {
       if (!url.pathname.startsWith(prefix)) continue;
       const file = path.join(folder, path.normalize(decodeURIComponent(url.pathname.slice(prefix.length))));
       if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) break;
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                                'Content-Security-Policy': strictPolicy, 'X-Content-Type-Options': 'nosniff' });
       fs.createReadStream(file).pipe(response);
       return;
     }

@@ -66,7 +66,11 @@ EM_JS(void, putPixels, (const void* rgba, int width, int height), {
     }
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     page.context.putImageData(new ImageData(bytes, width, height), 0, 0);
-    if (page.presents++ == 0) performance.mark('vorlan-first-picture');
+    if (page.presents++ == 0) {
+        performance.mark('vorlan-first-picture');
+        const loading = document.getElementById('vorlan-status');
+        if (loading) loading.hidden = true;  // it said the page was loading
+    }
 });
 
 EM_ASYNC_JS(void, nextAnimationFrame, (), {
