@@ -157,7 +157,9 @@ TEST_F(Layer, StaleAndMadeUpHandlesAreRefused) {
 TEST_F(Layer, HandlesComeRoundWithinThirtyTwoBits) {
     HWND first = nullptr;
     for (int i = 0; i <= 0x10000; ++i) {
-        HWND window = create();
+        // One pixel: the null desktop keeps each window's pixels.
+        HWND window = CreateWindowExW(0, L"Scripted", L"", WS_OVERLAPPEDWINDOW, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                      nullptr);
         ASSERT_NE(window, nullptr) << "window " << i;
         ASSERT_LE(reinterpret_cast<std::uintptr_t>(window), std::uintptr_t{0xFFFFFFFF}) << "window " << i;
         if (i == 0) first = window;
