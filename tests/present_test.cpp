@@ -147,4 +147,48 @@ TEST(Present, EveryLossOfTheFrameBringsItBack) {
     }
 }
 
+// What a window shows belongs to the window, not to a device: another device
+// presenting to it in between, or a present that did not reach it, leaves it
+// showing something else, and the same frame again is put back.
+TEST(Present, TheSameFrameIsPutBackWhereTheWindowShowsSomethingElse) {
+    const auto line = [](TinyDevice& tiny, int row) { tiny.draw(D3DPT_LINELIST, {tiny.at(0, row), tiny.at(5, row)}); };
+    {
+        SCOPED_TRACE("another device presented to the window");
+        TinyDevice tiny(6, 3);
+        line(tiny, 1);
+        const Image first = tiny.present();
+        IDirect3D9* direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS parameters = {};
+        parameters.Windowed = TRUE;
+        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        parameters.hDeviceWindow = tiny.window;
+        IDirect3DDevice9* other = nullptr;
+        ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, tiny.window,
+                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &other),
+                  D3D_OK);
+        other->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+        other->Present(nullptr, nullptr, nullptr, nullptr);
+        other->Release();
+        direct3d->Release();
+        line(tiny, 1);
+        EXPECT_EQ(tiny.present(), first);
+    }
+    SCOPED_TRACE("a present that did not reach the window");
+    Image dropped, again;
+    {
+        TinyDevice tiny(6, 3);
+        line(tiny, 0);
+        tiny.present();
+        line(tiny, 2);
+        tiny.desktop.failNextPresent();
+        dropped = tiny.present();
+        line(tiny, 2);
+        again = tiny.present();
+    }
+    EXPECT_NE(again, dropped) << "the background, where the frame should be";
+    TinyDevice fresh(6, 3);  // one desktop at a time
+    line(fresh, 2);
+    EXPECT_EQ(again, fresh.present());
+}
+
 }  // namespace

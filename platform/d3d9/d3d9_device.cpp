@@ -258,8 +258,9 @@ bool Device::copyToWindow(HWND window, HRESULT& result) {
         result = E_OUTOFMEMORY;  // the stretch's tables for a new client size did not fit
         whole = false;
     }
-    win32::presentClientPixels(window);
-    return whole;
+    // A present that did not reach the window leaves it showing something else.
+    const bool reached = win32::presentClientPixels(window);
+    return whole && reached;
 }
 
 void Device::lose(const std::string& problem) {

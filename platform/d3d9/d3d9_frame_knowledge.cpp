@@ -6,12 +6,12 @@ namespace d3d9 {
 
 bool FrameKnowledge::windowShows(HWND window, std::optional<std::uint64_t> frame) const {
     return frame && m_shown && m_shown->window == window && m_shown->frame == *frame &&
-           win32::pixelsLost(window) == std::optional(m_shown->pixelsLost);
+           win32::shownPicture(window) == std::optional(m_shown->picture);
 }
 
 void FrameKnowledge::windowShown(HWND window, std::optional<std::uint64_t> frame) {
-    const std::optional<std::uint64_t> lost = win32::pixelsLost(window);
-    if (frame && lost) m_shown = Shown{window, *frame, *lost};
+    const std::optional<std::uint64_t> picture = win32::shownPicture(window);
+    if (frame && picture && *picture != 0) m_shown = Shown{window, *frame, *picture};
     else m_shown.reset();
 }
 

@@ -19,9 +19,11 @@ namespace d3d9 {
 // A stale picture is the fault nobody reports, so what makes any of it
 // unknown goes one of two ways: forget(), for whatever happens to the buffers
 // (a reset, a lost device, new buffers); and, for the window, the layer's
-// count of the times it may have lost its pixels (resized, uncovered,
-// minimised, restored, shown, its presentation failed), which every backend
-// moves by reporting the event, and which a shown frame is stamped with.
+// stamp of the picture it shows, which belongs to the window, not to a
+// device: a present that reached it gives it a new one, whichever device
+// made it, and every loss (resized, uncovered, minimised, restored, shown,
+// a present that failed), which every backend reports as an event, takes
+// it away. A frame is known shown while the window keeps its stamp.
 class FrameKnowledge {
 public:
     // The buffers: a frame's fingerprint, where its own calls alone made them.
@@ -52,7 +54,7 @@ private:
     struct Shown {
         HWND window = nullptr;
         std::uint64_t frame = 0;
-        std::uint64_t pixelsLost = 0;  // the window's count as the frame went to it
+        std::uint64_t picture = 0;  // the window's stamp as the frame went to it
     };
     std::optional<Shown> m_shown;
 };

@@ -24,12 +24,14 @@ bool preparePresentation(HWND window, std::string& error);
 // An empty span while the window is minimised or gone, or, with the reason
 // in `error`, when presenting to it failed.
 PixelSpan lockClientPixels(HWND window, std::string& error);
-void presentClientPixels(HWND window);
-// How many times the window may have lost what it showed: resized,
-// uncovered, minimised, restored, shown, or its presentation failed. What a
-// present put there is still on screen while the count stays. None while it
-// is minimised (it shows nothing) or gone.
-std::optional<std::uint64_t> pixelsLost(HWND window);
+// True where the picture reached the window, which is then stamped with it.
+bool presentClientPixels(HWND window);
+// The stamp of the picture the window shows: the one the last present that
+// reached it gave it, by whichever device; 0 where what it shows is unknown
+// (resized, uncovered, minimised, restored or shown since, or a present
+// failed). None while it is minimised (it shows nothing) or gone. Two reads
+// alike mean nothing has been put there nor lost in between.
+std::optional<std::uint64_t> shownPicture(HWND window);
 int refreshRateHz(HWND window);
 // True where the backend waited for the display's next frame itself.
 bool waitForNextFrame(HWND window);

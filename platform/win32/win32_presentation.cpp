@@ -44,14 +44,19 @@ PixelSpan lockClientPixels(HWND window, std::string& error) try {
     return {};
 }
 
-void presentClientPixels(HWND window) {
-    if (isLiveWindow(window)) state().backend->presentClientPixels(window);
+bool presentClientPixels(HWND window) {
+    WindowRecord* record = lookup(window);
+    if (!record) return false;
+    const bool reached = state().backend->presentClientPixels(window);
+    if (reached) record->shownPicture = ++state().picturesShown;
+    else losePixels(*record);
+    return reached;
 }
 
-std::optional<std::uint64_t> pixelsLost(HWND window) {
+std::optional<std::uint64_t> shownPicture(HWND window) {
     const WindowRecord* record = lookup(window);
     if (!record || record->minimized) return std::nullopt;
-    return record->pixelsLost;
+    return record->shownPicture;
 }
 
 bool waitForNextFrame(HWND window) { return isLiveWindow(window) && state().backend->waitForNextFrame(window); }

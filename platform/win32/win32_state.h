@@ -23,7 +23,7 @@ struct WindowRecord {
     bool minimized = false;
     bool maximized = false;
     bool destroying = false;
-    std::uint64_t pixelsLost = 0;  // see pixelsLost(): moved by losePixels alone
+    std::uint64_t shownPicture = 0;  // see shownPicture(): set by a present that reached it, 0 by losePixels
     bool sizeReported = false;  // no WM_SIZE yet: the first show sends one regardless
     WPARAM reportedKind = 0;    // what the last WM_SIZE said of it: SIZE_RESTORED, ...
     ClientSize reportedSize;    // and the client size it carried
@@ -62,6 +62,7 @@ struct State {
     bool quitPosted = false;
     int quitCode = 0;
     Failure failure;
+    std::uint64_t picturesShown = 0;  // every present that reached a window, each window's stamp from it
 };
 
 State& state();

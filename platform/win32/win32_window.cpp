@@ -46,7 +46,7 @@ void reportSize(HWND window, WPARAM kind, ClientSize size) {
     sendMessage(window, WM_SIZE, kind, LPARAM(packed));
 }
 
-void losePixels(WindowRecord& window) { ++window.pixelsLost; }
+void losePixels(WindowRecord& window) { window.shownPicture = 0; }
 
 WPARAM sizeKind(const WindowRecord& window) {
     if (window.minimized) return SIZE_MINIMIZED;

@@ -65,11 +65,12 @@ public:
     // just nothing to draw into (no area). Every non-empty span is handed
     // back through presentClientPixels.
     virtual PixelSpan lockClientPixels(HWND window, std::string& error) = 0;
-    // NOTE: a window keeps what the last present put there until an event
-    // says otherwise: a backend reports every way it can lose it (a resize,
-    // a minimise or restore, Exposed for the rest), and keeps no such word
-    // of its own.
-    virtual void presentClientPixels(HWND window) = 0;
+    // Shows what was drawn into the span; true where the picture reached the
+    // window. NOTE: a window keeps what the last present that reached it put
+    // there until an event says otherwise: a backend reports every way it
+    // can lose it (a resize, a minimise or restore, Exposed for the rest),
+    // and keeps no such word of its own.
+    virtual bool presentClientPixels(HWND window) = 0;
     // The display's refresh rate; 0 where there is no display to wait for.
     virtual int refreshRateHz(HWND window) = 0;
     // Waits for the display's next frame itself, where the host paces the

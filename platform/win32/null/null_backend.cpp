@@ -59,10 +59,15 @@ PixelSpan NullWindowBackend::lockClientPixels(HWND window, std::string& error) {
     return {record->pixels.data(), record->size.width, record->size.height, record->size.width};
 }
 
-void NullWindowBackend::presentClientPixels(HWND window) {
+bool NullWindowBackend::presentClientPixels(HWND window) {
     Window* record = find(window);
-    if (!record) return;
+    if (!record) return false;
+    if (std::exchange(m_failNextPresent, false)) {
+        std::fill(record->pixels.begin(), record->pixels.end(), record->background);
+        return false;
+    }
     ++record->presents;
+    return true;
 }
 
 void NullWindowBackend::showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) {
@@ -98,6 +103,7 @@ void NullWindowBackend::changeShowState(HWND window, ShowState state, WindowEven
     Window* record = find(window);
     if (!record) return;
     record->shown = state;
+    std::fill(record->pixels.begin(), record->pixels.end(), record->background);
     m_pending.push_back({reported, window, {}});
 }
 

@@ -21,7 +21,10 @@ public:
         ClientSize size;
         ShowState shown = ShowState::Hidden;
         std::uint32_t background = 0;
-        std::vector<std::uint32_t> pixels;  // the client area, row by row
+        // The client area, row by row: what is drawn into it shows at once, and
+        // every loss (a resize, minimise, restore, uncovering, a present that
+        // did not reach it) drops it to the background, as a screen would.
+        std::vector<std::uint32_t> pixels;
         int presents = 0;
     };
 
@@ -33,7 +36,7 @@ public:
     void pollEvents(std::vector<WindowEvent>& events) override;
     bool preparePresentation(HWND window, std::string& error) override;
     PixelSpan lockClientPixels(HWND window, std::string& error) override;
-    void presentClientPixels(HWND window) override;
+    bool presentClientPixels(HWND window) override;
     int refreshRateHz(HWND) override { return m_refreshRateHz; }
     void showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) override;
 
@@ -61,6 +64,8 @@ public:
     // Nothing can be presented to any window, for this reason, until this is
     // called with an empty one.
     void failPresentation(std::string reason) { m_presentationFailure = std::move(reason); }
+    // The next present does not reach its window, which keeps its background.
+    void failNextPresent() { m_failNextPresent = true; }
     // Unpaced by default; a rate makes presents wait as on a display.
     void setRefreshRateHz(int hz) { m_refreshRateHz = hz; }
     // Every message box shown (and answered at once), in order.
@@ -84,6 +89,7 @@ private:
     ClientSize m_placement;  // zero: as asked
     ClientSize m_workArea{1920, 1050};
     std::string m_presentationFailure;
+    bool m_failNextPresent = false;
     int m_refreshRateHz = 0;
 };
 

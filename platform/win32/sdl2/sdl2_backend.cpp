@@ -312,12 +312,13 @@ PixelSpan Sdl2WindowBackend::lockClientPixels(HWND window, std::string& error) {
     }
 }
 
-void Sdl2WindowBackend::presentClientPixels(HWND window) {
+bool Sdl2WindowBackend::presentClientPixels(HWND window) {
     Window* record = find(window);
-    if (!record || !record->presenter) return;
-    record->presenter->present();
+    if (!record || !record->presenter) return false;
+    const bool reached = record->presenter->present();
     m_readOutsideSdl = true;
-    record->presented = true;
+    record->presented = record->presented || reached;
+    return reached;
 }
 
 int Sdl2WindowBackend::refreshRateHz(HWND window) {

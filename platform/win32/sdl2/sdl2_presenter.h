@@ -20,8 +20,9 @@ public:
     // Pixels of the whole client area to draw into, or an empty span with the
     // reason in `error` when they cannot be had.
     virtual PixelSpan lock(std::string& error) = 0;
-    // Shows what was drawn into the last span `lock` gave.
-    virtual void present() = 0;
+    // Shows what was drawn into the last span `lock` gave; true where it
+    // reached the window.
+    virtual bool present() = 0;
     // The whole client area in one colour (0x00RRGGBB), shown at once.
     virtual void fill(std::uint32_t color) = 0;
 };

@@ -71,12 +71,13 @@ public:
         return {static_cast<std::uint32_t*>(target->pixels), target->w, target->h, target->pitch / 4};
     }
 
-    void present() override {
-        if (!m_locked) return;
+    bool present() override {
+        if (!m_locked) return false;
         if (SDL_MUSTLOCK(m_locked)) SDL_UnlockSurface(m_locked);
-        if (m_locked == m_staging) SDL_BlitSurface(m_staging, nullptr, SDL_GetWindowSurface(m_window), nullptr);
+        const bool converted = m_locked != m_staging ||
+                               SDL_BlitSurface(m_staging, nullptr, SDL_GetWindowSurface(m_window), nullptr) == 0;
         m_locked = nullptr;
-        SDL_UpdateWindowSurface(m_window);
+        return converted && SDL_UpdateWindowSurface(m_window) == 0;
     }
 
     void fill(std::uint32_t color) override {

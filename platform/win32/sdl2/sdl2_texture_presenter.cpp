@@ -42,12 +42,13 @@ public:
         return {static_cast<std::uint32_t*>(pixels), width, height, pitch / 4};
     }
 
-    void present() override {
-        if (!m_locked) return;
+    bool present() override {
+        if (!m_locked) return false;
         SDL_UnlockTexture(m_texture);
         m_locked = false;
-        SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
-        SDL_RenderPresent(m_renderer);
+        if (SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr) != 0) return false;
+        SDL_RenderPresent(m_renderer);  // says nothing of how it went: a lost device comes as an event
+        return true;
     }
 
     void fill(std::uint32_t color) override {

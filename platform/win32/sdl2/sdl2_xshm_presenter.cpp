@@ -128,13 +128,14 @@ public:
                 {m_clientWidth, m_clientHeight}};
     }
 
-    void present() override {
-        if (!m_pixels || m_shown.width <= 0 || m_shown.height <= 0) return;
+    bool present() override {
+        if (!m_pixels || m_shown.width <= 0 || m_shown.height <= 0) return false;
         xcb_shm_put_image(m_connection, m_xwindow, m_gc, std::uint16_t(m_width), std::uint16_t(m_height), 0, 0,
                           std::uint16_t(m_shown.width), std::uint16_t(m_shown.height), std::int16_t(m_shown.left),
                           std::int16_t(m_shown.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0);
-        xcb_flush(m_connection);
-        m_serverReading = true;
+        // A put the connection could not carry reached nothing.
+        m_serverReading = xcb_flush(m_connection) > 0;
+        return m_serverReading;
     }
 
     // Drawn by the server itself, as it draws a window's background whenever

@@ -43,6 +43,8 @@ EM_JS(double, pixelRatio, (), { return devicePixelRatio || 1; });
 EM_JS(int, openCanvas, (), {
     const canvas = document.getElementById('vorlan-window');
     Module.vorlanPage.context = canvas ? canvas.getContext('2d', {alpha: false}) : null;
+    // A context given back after a loss is blank: the picture is put there anew.
+    if (canvas) canvas.addEventListener('contextrestored', () => Module.vorlanPage.events.push(3));
     return Module.vorlanPage.context ? 1 : 0;
 });
 
@@ -57,9 +59,12 @@ EM_JS(void, fillCanvas, (int width, int height, int red, int green, int blue), {
 // The canvas's backing store is sized in device pixels and our own stretch
 // fills it; the page's style stretches the element to the viewport's CSS
 // pixels, one to one with those device pixels, so the lines stay sharp.
-EM_JS(void, putPixels, (const void* rgba, int width, int height), {
+// False where the canvas has lost its context (the browser took its memory
+// back): nothing reaches it until the context is restored.
+EM_JS(int, putPixels, (const void* rgba, int width, int height), {
     const page = Module.vorlanPage;
     const canvas = page.context.canvas;
+    if (page.context.isContextLost?.()) return 0;
     if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
@@ -71,6 +76,7 @@ EM_JS(void, putPixels, (const void* rgba, int width, int height), {
         const loading = document.getElementById('vorlan-status');
         if (loading) loading.hidden = true;  // it said the page was loading
     }
+    return 1;
 });
 
 EM_ASYNC_JS(void, nextAnimationFrame, (), {
@@ -184,14 +190,14 @@ PixelSpan WebWindowBackend::lockClientPixels(HWND window, std::string& error) {
     return {m_pixels.data(), m_width, m_height, m_width};
 }
 
-void WebWindowBackend::presentClientPixels(HWND window) {
-    if (m_window != window || m_pixels.empty()) return;
+bool WebWindowBackend::presentClientPixels(HWND window) {
+    if (m_window != window || m_pixels.empty()) return false;
     // 0x00RRGGBB to the canvas's bytes R, G, B, A: little-endian words of A B G R,
     // in place: the next present writes every pixel anew.
     std::transform(m_pixels.begin(), m_pixels.end(), m_pixels.begin(), [](std::uint32_t pixel) {
         return 0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
     });
-    putPixels(m_pixels.data(), m_width, m_height);
+    return putPixels(m_pixels.data(), m_width, m_height) != 0;
 }
 
 // NOTE: the program's loop never returns to the browser by itself: each

@@ -24,7 +24,7 @@ public:
     void pollEvents(std::vector<WindowEvent>& events) override;
     bool preparePresentation(HWND window, std::string& error) override;
     PixelSpan lockClientPixels(HWND window, std::string& error) override;
-    void presentClientPixels(HWND window) override;
+    bool presentClientPixels(HWND window) override;
     int refreshRateHz(HWND) override { return 0; }
     bool waitForNextFrame(HWND window) override;
     void showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) override;
