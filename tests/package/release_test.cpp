@@ -37,7 +37,8 @@ TEST(Release, ChecksumsCheck) {
     const auto [code, output] = run("cd '" + dist.string() + "' && sha256sum -c SHA256SUMS 2>&1");
     EXPECT_EQ(code, 0) << output;
     for (const char* artefact : {"vorlan_" VORLAN_VERSION "_amd64.deb", "vorlan-" VORLAN_VERSION "-windows-x64.zip",
-                                 "vorlan-" VORLAN_VERSION "-windows-x64-setup.exe", "vorlan-" VORLAN_VERSION "-web.zip"})
+                                 "vorlan-" VORLAN_VERSION "-windows-x64-setup.exe", "vorlan-" VORLAN_VERSION "-web.zip",
+                                 "BUILDINFO.txt", "vorlan-" VORLAN_VERSION "-sources.spdx"})
         EXPECT_NE(output.find(std::string(artefact) + ": OK"), std::string::npos) << artefact << " in\n" << output;
 }
 
@@ -78,6 +79,24 @@ TEST(Release, WindowsProgramKeepsItsProtectionsAndCarriesNoTime) {
     fs::remove(shipped);
 }
 
+// What a Windows user opens first: the ZIP's README.txt carries a byte-order
+// mark, so that Notepad before Windows 10 reads its UTF-8 as UTF-8; the
+// installer's Properties name it and its version, and its pages are sharp on
+// a scaled desktop.
+TEST(Release, WindowsTextAndInstallerSayWhatTheyAre) {
+    const fs::path zip = dist / ("vorlan-" VORLAN_VERSION "-windows-x64.zip");
+    needs(fs::exists(zip), zip.string());
+    needs(fs::exists(dist / installer), (dist / installer).string());
+    if (IsSkipped()) return;
+    const auto readme = run("unzip -p '" + zip.string() + "' 'vorlan-" VORLAN_VERSION "-windows-x64/README.txt' | head -c 3");
+    EXPECT_EQ(readme.output, "\xEF\xBB\xBF");
+    const std::string setup = (dist / installer).string();
+    const auto named = run("strings -e l '" + setup + "' | grep -x -e 'Vorlan " VORLAN_VERSION " Setup' -e '" VORLAN_VERSION "'");
+    EXPECT_EQ(named.exitCode, 0) << "no version resource naming it";
+    const auto aware = run("strings '" + setup + "' | grep -c '<dpiAware'");
+    EXPECT_EQ(aware.exitCode, 0) << "its manifest declares no DPI awareness";
+}
+
 // Wine's commands in the tests' prefix, silent, with no Linux menu entries
 // made for what the installer puts in the Start menu.
 Launch wine(std::vector<std::string> arguments) {
@@ -101,12 +120,19 @@ int uninstallEntries() {
     return code == 0 ? entries : -1;
 }
 
+// A value of the program's uninstall entry, as `reg query` prints it (a
+// DWORD as 0x...); empty where there is none.
 std::string uninstallValue(const char* name) {
     const auto [code, output] = run("WINEPREFIX='" + prefix.string() + "' WINEDEBUG=-all " WINE " reg query '" +
                                     uninstallKey + "\\Vorlan' /v " + name + " 2>/dev/null");
-    const auto at = output.find("REG_SZ");
+    auto at = output.find("REG_SZ");
+    std::size_t after = 6;
+    if (at == std::string::npos) {
+        at = output.find("REG_DWORD");
+        after = 9;
+    }
     if (code != 0 || at == std::string::npos) return "";
-    std::string value = output.substr(output.find_first_not_of(' ', at + 6));
+    std::string value = output.substr(output.find_first_not_of(' ', at + after));
     value.erase(value.find_last_not_of("\r\n ") + 1);
     return value;
 }
@@ -126,6 +152,9 @@ TEST(Release, InstallerInstallsAProgramThatShowsTheSceneUpgradesInPlaceAndUninst
     EXPECT_EQ(uninstallValue("DisplayVersion"), VORLAN_VERSION);
     EXPECT_EQ(uninstallValue("Publisher"), "The Vorlan authors");
     EXPECT_EQ(uninstallValue("DisplayIcon"), R"(C:\Program Files\Vorlan\vorlan.exe)");
+    EXPECT_EQ(uninstallValue("URLInfoAbout").rfind("https://", 0), 0u);
+    EXPECT_NE(uninstallValue("EstimatedSize"), "") << "the list of programs shows its size";
+    EXPECT_NE(uninstallValue("EstimatedSize"), "0x0");
     EXPECT_EQ(uninstallEntries(), 1);
 
     // The installed program, as the Start menu starts it: its first picture
@@ -150,6 +179,9 @@ TEST(Release, InstallerInstallsAProgramThatShowsTheSceneUpgradesInPlaceAndUninst
     EXPECT_FALSE(fs::exists(shortcut.parent_path())) << "the Start-menu folder removed";
     EXPECT_TRUE(waitFor([] { return uninstallEntries() == 0; }, 10s, 100ms))
         << "no entry left in the list of installed programs";
+    EXPECT_NE(run("WINEPREFIX='" + prefix.string() + "' WINEDEBUG=-all " WINE
+                  " reg query 'HKLM\\Software\\The Vorlan authors' >/dev/null 2>&1").exitCode, 0)
+        << "no empty key of its publisher's left";
 }
 
 }  // namespace
