@@ -182,6 +182,8 @@ protected:
 struct IDirect3DDevice9 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE TestCooperativeLevel() = 0;
     virtual HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) = 0;
+    // NOTE: called from a thread other than the one its window belongs to, or
+    // for a window that is gone, the frame is dropped: D3DERR_INVALIDCALL.
     virtual HRESULT STDMETHODCALLTYPE Present(const RECT* pSourceRect, const RECT* pDestRect,
                                               HWND hDestWindowOverride,
                                               const RGNDATA* pDirtyRegion) = 0;

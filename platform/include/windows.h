@@ -179,7 +179,20 @@ struct MSG {
 // System colour indices, used as class backgrounds by storing index + 1.
 #define COLOR_MENU 4
 
+// NOTE: the stand-in's rules, each where it bites (docs/internals.md has the
+// whole contract):
+// - One thread: every call below is made on the thread that entered
+//   WinMain; from another it fails (FALSE, null or 0) with
+//   ERROR_ACCESS_DENIED, and posts nothing.
+// - A sent message runs the window procedure inside the call that sends it,
+//   which may call any of these again: CreateWindowExW sends WM_NCCREATE
+//   and WM_CREATE, ShowWindow WM_SHOWWINDOW and WM_SIZE, DestroyWindow
+//   WM_DESTROY and WM_NCDESTROY, PeekMessageW the desktop's size changes.
+// - A handle names its window until it is destroyed, never after, even where
+//   a new window takes its slot; a stale one fails with
+//   ERROR_INVALID_WINDOW_HANDLE.
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpwcx);
+// Null where the window is destroyed while it is made (by its WM_CREATE, say).
 HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
                             DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
                             HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
@@ -190,12 +203,15 @@ BOOL WINAPI IsZoomed(HWND hWnd);
 BOOL WINAPI GetClientRect(HWND hWnd, RECT* lpRect);
 HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
 LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// A look inside a window procedure (a modal loop's) goes on with the events
+// the outer look has not handled yet, in the order the desktop made them.
 BOOL WINAPI PeekMessageW(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
                          UINT wRemoveMsg);
 BOOL WINAPI TranslateMessage(const MSG* lpMsg);
 LRESULT WINAPI DispatchMessageW(const MSG* lpMsg);
 BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 void WINAPI PostQuitMessage(int nExitCode);
+// Runs a modal loop; a WM_QUIT already posted closes it as it opens.
 int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 void WINAPI Sleep(DWORD dwMilliseconds);
 DWORD WINAPI GetLastError(void);
