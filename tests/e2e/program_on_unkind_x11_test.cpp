@@ -269,7 +269,6 @@ TEST(AnXServerThatRefuses, SaysWhyInOneLine) {
     const struct {
         const char* what;
         std::string display, xauthority, said;
-        std::string limit = {};
     } cases[] = {
         {"no cookie", display, directory + "/none",
          there + " refuses the connection: Authorization required, but no authorization protocol specified"},
@@ -277,17 +276,32 @@ TEST(AnXServerThatRefuses, SaysWhyInOneLine) {
         {"XDM-AUTHORIZATION-1 first, which this server lacks", display, xdmFirst,
          there + " refuses the connection: Authorization protocol not supported by server"},
         {"a screen it does not have", display + ".5", good, there + ".5 has no screen 5 (it has 1 screen)"},
-        {"no descriptor left", display, good, "cannot connect to " + there + ": Too many open files", "ulimit -n 4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Launch launch = program(c.display, {"XAUTHORITY=" + c.xauthority});
-        if (!c.limit.empty()) launch.command.insert(launch.command.begin(), {"/bin/sh", "-c", c.limit + "; exec \"$0\""});
-        LaunchedProgram launched(launch);
+        LaunchedProgram launched(program(c.display, {"XAUTHORITY=" + c.xauthority}));
         EXPECT_EQ(launched.exitCode(5s), 1);
         const std::string said = launched.errors();
         EXPECT_EQ(said, "vorlan: cannot open a window: no display available (" + c.said + ")\n");
     }
+    // Under a limit on open files that leaves the program none for the
+    // connection: the first limit it starts under at all (its libraries
+    // loaded, a sanitizer's too) gets the real reason, not "no answer".
+    for (int limit = 4;; ++limit) {
+        ASSERT_LT(limit, 64) << "never started";
+        Launch launch = program(display, {"XAUTHORITY=" + good});
+        launch.command.insert(launch.command.begin(),
+                              {"/bin/sh", "-c", "ulimit -n " + std::to_string(limit) + "; exec \"$0\""});
+        LaunchedProgram launched(launch);
+        const auto code = launched.exitCode(10s);
+        const std::string said = launched.errors();
+        if (code == 127 && said.find("error while loading shared libraries") != std::string::npos) continue;
+        EXPECT_EQ(code, 1) << "under ulimit -n " << limit;
+        EXPECT_EQ(said, "vorlan: cannot open a window: no display available (cannot connect to " + there +
+                            ": Too many open files)\n") << "under ulimit -n " << limit;
+        break;
+    }
+
     // The right cookie opens the window, as the test's own connection sees.
     const char* ours = getenv("XAUTHORITY");
     const std::string before = ours ? ours : "";

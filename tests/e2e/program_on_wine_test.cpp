@@ -221,15 +221,21 @@ TEST_F(UnderWine, StartedMaximisedKeepsTheProportions) {
         }
         return true;
     };
-    // The first picture with the scene in it is the one to judge: nothing
-    // sends the window another size, so a later one may not mend it.
+    // The picture the program settles on is the one to judge, not the first
+    // of many tries that happens to be right: once the scene is drawn, the
+    // picture two seconds later. (Wine asks the window manager to maximise,
+    // so the window grows under a picture drawn for its first size before
+    // the program hears of it.)
     const auto drawn = [&](const Image& picture) {
         const auto has = [&](bool (*tint)(std::uint32_t)) {
             return std::any_of(picture.pixels.begin(), picture.pixels.end(), tint);
         };
         return has(isRedTint) && has(isGreenTint);
     };
-    const auto seen = pictureOnce(wide, window, drawn, 30s);
+    const auto first = pictureOnce(wide, window, drawn, 30s);
+    ASSERT_TRUE(first && drawn(*first)) << "no scene drawn; the program said: " << launched.errors();
+    std::this_thread::sleep_for(2s);
+    const auto seen = wide.pixels(window);
     ASSERT_TRUE(seen && drawn(*seen)) << "no scene drawn; the program said: " << launched.errors();
     EXPECT_TRUE(keepsProportions(*seen)) << pictures::save(*seen, "wine-started-maximised");
     wide.close(window);

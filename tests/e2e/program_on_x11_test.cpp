@@ -44,7 +44,8 @@ TEST_F(OnX11, WindowShowsTheSceneFollowsTheDesktopAndClosesWithZero) {
 TEST_F(OnX11, LegacyTitleReadsRightAndTheClassIsTheDesktopEntrys) {
     LaunchedProgram launched(program());
     XWindow window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = desktop.find(title)) != 0; }, 5s));
+    // Read once shown, as a person reads it: the window is made hidden first.
+    ASSERT_TRUE(waitFor([&] { return (window = desktop.findShown(title)) != 0; }, 10s)) << launched.errors();
     EXPECT_EQ(desktop.legacyTitle(window), title);
     std::ifstream entry(DESKTOP_ENTRY);
     std::string line, startupClass;

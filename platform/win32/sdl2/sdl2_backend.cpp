@@ -102,12 +102,12 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
     if (m_x11) {
         watchX11Windows(m_x11);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for a DestroyNotify of ours
-        if (!m_refresh) m_refresh = std::make_unique<X11RefreshRate>(m_x11);
     }
     Window& record = m_windows[window];
     record.sdl = sdl;
     record.title = utf8Title;
-    adoptX11Window(record);
+    adoptX11Window(record);  // its title and icon first, before anything that takes a while
+    if (m_x11 && !m_refresh) m_refresh = std::make_unique<X11RefreshRate>(m_x11);
     return true;
 }
 
