@@ -64,7 +64,7 @@ EM_JS(void, fillCanvas, (int width, int height, int red, int green, int blue), {
 EM_JS(int, putPixels, (const void* rgba, int width, int height), {
     const page = Module.vorlanPage;
     const canvas = page.context.canvas;
-    if (page.context.isContextLost?.()) return 0;
+    if (page.context.isContextLost && page.context.isContextLost()) return 0;  // no ?.: emcc's minifier predates it
     if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
