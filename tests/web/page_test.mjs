@@ -1,7 +1,8 @@
 // The program in a web page, as a person looking at it would check it, in
-// Debian's headless Chromium: the title, the first picture, the proportions
-// at any viewport, sharp lines on a high-DPI screen, a hidden page that does
-// nothing, and a start-up failure said in the page.
+// both of Debian's browser engines, headless (Chromium and Firefox ESR): the
+// title, the first picture at any shape, the proportions at any viewport,
+// sharp lines on a high-DPI screen, a hidden page that does nothing, a page
+// served under a strict policy, and a start-up failure said in the page.
 //   VORLAN_WEB_DIR=build-web/app VORLAN_SNAPSHOT=build/tools/vorlan-snapshot node --test tests/web/
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -9,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { differingPixels, driverInstalled, driverMissing, launch, presents, presentsSoFar, serve, snapshot } from './support.mjs';
+import { differingPixels, driverInstalled, driverMissing, engines, launch, presents, presentsSoFar, serve, snapshot } from './support.mjs';
 
 const pageDir = path.resolve(process.env.VORLAN_WEB_DIR ?? 'build-web/app');
 const scenes = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-scenes-'));
@@ -24,11 +25,9 @@ before(async () => {
   if (skip) return;
   assert.ok(!missing, missing);
   server = await serve({ '/scenes/': scenes, '/': pageDir });
-  browser = await launch();
 });
 
 after(async () => {
-  await browser?.close();
   await server?.close();
   fs.rmSync(scenes, { recursive: true, force: true });
 });
@@ -58,213 +57,239 @@ async function showsTheSceneFor(page, width, height) {
   return result;
 }
 
-describe('the window is the page', { skip }, () => {
-  test('its title, and a first picture that is the offscreen renderer\'s, without a console error', async () => {
-    const { page, errors } = await openProgram();
-    await presents(page, 1);
-    assert.equal(await page.title(), title);
-    assert.deepEqual(await showsTheSceneFor(page, 800, 600), { differing: 0, seen: [800, 600], expected: [800, 600] });
-    // A still picture: the loop turns, and nothing more is put on the canvas.
-    const { frames, presents: shown } = await page.evaluate(() => ({ ...Module.vorlanPage, context: undefined }));
-    await page.waitForFunction(frames => Module.vorlanPage.frames > frames + 10, {}, frames);
-    assert.equal(await presentsSoFar(page), shown);
-    assert.deepEqual(errors, []);
-    await page.close();
-  });
-
-  // People open the page on whatever they have: the first picture already
-  // has the viewport's proportions, as a window shown maximised has its
-  // screen's, and it is the renderer's for that shape at once.
-  test('opened at any shape, the first picture is the renderer\'s for that shape', async () => {
-    for (const [width, height, deviceScaleFactor] of [[1000, 400, 1], [400, 700, 1], [375, 667, 2], [667, 375, 3]]) {
-      const { page, errors } = await openProgram({ width, height, deviceScaleFactor });
-      await presents(page, 1);
-      const device = [Math.round(width * deviceScaleFactor), Math.round(height * deviceScaleFactor)];
-      const seen = await differingPixels(page, `/scenes/${snapshot(scenes, ...device)}`);
-      assert.equal(seen.differing, 0, `${width} x ${height} at ${deviceScaleFactor}: ${JSON.stringify(seen)}`);
-      assert.deepEqual(errors, []);
-      await page.close();
-    }
-  });
-
-  // Opened on a wall of screens the back buffer is the window's own 800 x
-  // 600 and the canvas no larger than a canvas should be; opened in one
-  // pixel and grown, the scene as from any other start.
-  test('opened far larger than a canvas holds, or in one pixel, the page stays bounded and shows the scene', async () => {
-    const { page, errors } = await openProgram({ width: 10000, height: 10000 });
-    await presents(page, 1, 3000);
-    const bytes = await page.evaluate(() => Module.vorlanPage.memoryBytes());
-    assert.ok(bytes < 300 * 1024 * 1024, `${bytes} bytes of WebAssembly memory`);
-    await page.close();
-    const small = await openProgram({ width: 1, height: 1 });
-    await presents(small.page, 1);
-    await small.page.setViewport({ width: 800, height: 600 });
-    assert.equal((await showsTheSceneFor(small.page, 800, 600)).differing, 0);
-    assert.deepEqual([...errors, ...small.errors], []);
-    await small.page.close();
-  });
-
-  test('the proportions hold at any viewport shape, and the picture comes back as it was', async () => {
-    const { page, errors } = await openProgram();
-    await presents(page, 1);
-    for (const [width, height] of [[1000, 400], [400, 700], [800, 600]]) {
-      await page.setViewport({ width, height });
-      const seen = await showsTheSceneFor(page, width, height);
-      assert.equal(seen.differing, 0, `${width} x ${height}: ${JSON.stringify(seen)}`);
-    }
-    assert.deepEqual(errors, []);
-    await page.close();
-  });
-
-  // Presented into device pixels with the device's own stretch, the lines
-  // are exactly what the stretch makes for that many pixels: no band of
-  // the browser's blending around them.
-  test('sharp lines at any pixel ratio, and when it changes while running', async () => {
-    for (const ratio of [2, 1.5, 1.25]) {
-      const { page, errors } = await openProgram({ deviceScaleFactor: ratio });
-      await presents(page, 1);
-      const seen = await showsTheSceneFor(page, Math.round(800 * ratio), Math.round(600 * ratio));
-      assert.equal(seen.differing, 0, `ratio ${ratio}: ${JSON.stringify(seen)}`);
-      assert.deepEqual(errors, []);
-      await page.close();
-    }
-    const { page, errors } = await openProgram();
-    await presents(page, 1);
-    await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 2 });  // moved to another screen
-    const seen = await showsTheSceneFor(page, 1600, 1200);
-    assert.equal(seen.differing, 0, JSON.stringify(seen));
-    assert.deepEqual(errors, []);
-    await page.close();
-  });
-
-  test('a viewport of one pixel, or far larger than a canvas holds, is survived with the proportions kept', async () => {
-    const { page, errors } = await openProgram();
-    await presents(page, 1);
-    for (const [width, height] of [[1, 1], [12000, 6000], [800, 600]]) {
-      const before = await presentsSoFar(page);
-      await page.setViewport({ width, height });
-      await presents(page, before + 1);
-      const canvas = await page.evaluate(() => {
-        const canvas = document.getElementById('vorlan-window');
-        return [canvas.width, canvas.height];
-      });
-      // Never more device pixels than a canvas should hold, and the client's shape.
-      assert.ok(canvas[0] <= 8192 && canvas[1] <= 8192, `${width} x ${height}: a ${canvas} canvas`);
-      assert.ok(Math.abs(canvas[0] / canvas[1] - width / height) < 0.01, `${width} x ${height}: a ${canvas} canvas`);
-    }
-    assert.equal((await showsTheSceneFor(page, 800, 600)).differing, 0);
-    assert.deepEqual(errors, []);
-    await page.close();
-  });
-
-  // The page in a frame of no size at all, then given one: the program
-  // starts as a window made hidden at its full size does, and shows the
-  // scene with its proportions once the page has an area.
-  test('a viewport of 0 x 0, then a real one', async () => {
-    const page = await browser.newPage();
-    const errors = [];
-    page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
-    page.on('pageerror', error => errors.push(error.message));
-    await page.setViewport({ width: 1000, height: 800 });
-    fs.writeFileSync(path.join(scenes, 'in-a-frame.html'), '<!DOCTYPE html><title>frame</title><link rel="icon" ' +
-                     'href="/vorlan.svg"><iframe src="/vorlan.html" width="0" height="0"></iframe>');
-    await page.goto(`${server.url}/scenes/in-a-frame.html`, { waitUntil: 'domcontentloaded' });
-    const frame = await (await page.waitForSelector('iframe')).contentFrame();
-    await frame.waitForFunction(() => globalThis.Module?.vorlanPage?.frames > 10);
-    await page.$eval('iframe', iframe => { iframe.width = 800; iframe.height = 600; });
-    assert.equal((await showsTheSceneFor(frame, 800, 600)).differing, 0);
-    assert.deepEqual(errors, []);
-    await page.close();
-  });
-
-  // A page brought behind another is hidden, a minimised window: it gets no
-  // animation frames, so the program's loop makes no turn at all, and
-  // nothing is put on the canvas. Shown again, the scene is back.
-  test('hidden, it does nothing; shown again, the scene', async () => {
-    const { page, errors } = await openProgram();
-    await presents(page, 1);
-    const other = await browser.newPage();
-    await other.bringToFront();
-    await page.waitForFunction(() => document.visibilityState === 'hidden');
-    const hidden = await page.evaluate(() => ({ ...Module.vorlanPage, events: undefined, context: undefined }));
-    await new Promise(resolve => setTimeout(resolve, 1000));
-    const later = await page.evaluate(() => ({ ...Module.vorlanPage, events: undefined, context: undefined }));
-    assert.equal(later.frames, hidden.frames, 'no turn of the loop while hidden');
-    assert.equal(later.presents, hidden.presents, 'nothing put on the canvas while hidden');
-    await other.close();
-    await page.bringToFront();
-    await presents(page, hidden.presents + 1);
-    assert.equal((await showsTheSceneFor(page, 800, 600)).differing, 0);
-    assert.deepEqual(errors, []);
-    await page.close();
-  });
-
-  // A canvas that gives no 2D context (a browser that refuses it): the
-  // program says why in a dialog and in one console line, and once the
-  // dialog is answered the page says it has stopped, with 1.
-  test('a start-up failure is said in a dialog and the console, then the page says the program stopped with 1',
-       async () => {
-    const { page, errors } = await openProgram({
-      beforeStart: () => { HTMLCanvasElement.prototype.getContext = () => null; },
+// Every test in both engines: what a person opens the page in.
+for (const engine of Object.keys(engines)) {
+  const absent = !fs.existsSync(engines[engine]) && `no ${engines[engine]} (scripts/install-deps test installs it)`;
+  describe(`the window is the page, in ${engine}`, { skip: skip || (process.env.CI !== 'true' && absent) }, () => {
+    before(async () => {
+      assert.ok(!absent, absent);
+      browser = await launch(engine);
     });
-    await page.waitForSelector('#vorlan-dialog[open]');
-    const said = await page.$eval('#vorlan-dialog', dialog => ({
-      caption: dialog.querySelector('h1').textContent,
-      text: dialog.querySelector('p').textContent,
-      focused: document.activeElement?.textContent,
-    }));
-    assert.equal(said.caption, title);
-    assert.match(said.text, /^cannot create the Direct3D 9 device: D3DERR_NOTAVAILABLE \(0x8876086A\): cannot present to the window: /);
-    assert.equal(said.focused, 'OK', 'the keyboard can answer it at once');
-    assert.deepEqual(errors, [`vorlan: ${said.text}`], 'the same one line on the console');
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => Module.vorlanExitCode !== undefined);
-    assert.equal(await page.evaluate(() => Module.vorlanExitCode), 1);
-    assert.match(await page.$eval('#vorlan-status', status => status.textContent), /stopped \(exit code 1\)/);
-    await page.close();
-  });
+    after(async () => {
+      await browser?.close();
+      browser = undefined;
+    });
 
-  // Where the page cannot start at all, it says why in words and what to
-  // do, and the console has the line: opened from disk (which Chromium
-  // refuses WebAssembly), or served without its module.
-  test('where it cannot start, the page says why and what to do', async () => {
-    const partial = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-partial-'));
-    for (const file of fs.readdirSync(pageDir).filter(name => /^vorlan(\.html|\.css|-start\.js|\.js|\.svg)$/.test(name)))
-      fs.copyFileSync(path.join(pageDir, file), path.join(partial, file));
-    const partialServer = await serve({ '/': partial });
-    for (const [how, url, said] of [
-      ['opened from disk', `file://${pageDir}/vorlan.html`, /file opened on disk.*python3 -m http\.server/s],
-      ['served without vorlan.wasm', `${partialServer.url}/vorlan.html`, /vorlan\.wasm, could not be loaded.*python3 -m http\.server/s],
-    ]) {
+    test('its title, and a first picture that is the offscreen renderer\'s, without a console error', async () => {
+      const { page, errors } = await openProgram();
+      await presents(page, 1);
+      assert.equal(await page.title(), title);
+      assert.deepEqual(await showsTheSceneFor(page, 800, 600), { differing: 0, seen: [800, 600], expected: [800, 600] });
+      // A still picture: the loop turns, and nothing more is put on the canvas.
+      const { frames, presents: shown } = await page.evaluate(() => ({ ...Module.vorlanPage, context: undefined }));
+      await page.waitForFunction(frames => Module.vorlanPage.frames > frames + 10, {}, frames);
+      assert.equal(await presentsSoFar(page), shown);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+
+    // People open the page on whatever they have: the first picture already
+    // has the viewport's proportions, as a window shown maximised has its
+    // screen's, and it is the renderer's for that shape at once.
+    test('opened at any shape, the first picture is the renderer\'s for that shape', async () => {
+      for (const [width, height, deviceScaleFactor] of [[1000, 400, 1], [400, 700, 1], [375, 667, 2], [667, 375, 3]]) {
+        const { page, errors } = await openProgram({ width, height, deviceScaleFactor });
+        await presents(page, 1);
+        const device = [Math.round(width * deviceScaleFactor), Math.round(height * deviceScaleFactor)];
+        const seen = await differingPixels(page, `/scenes/${snapshot(scenes, ...device)}`);
+        assert.equal(seen.differing, 0, `${width} x ${height} at ${deviceScaleFactor}: ${JSON.stringify(seen)}`);
+        assert.deepEqual(errors, []);
+        await page.close();
+      }
+    });
+
+    // Opened on a wall of screens the back buffer is the window's own 800 x
+    // 600 and the canvas no larger than a canvas should be; opened in one
+    // pixel and grown, the scene as from any other start.
+    test('opened far larger than a canvas holds, or in one pixel, the page stays bounded and shows the scene', async () => {
+      const { page, errors } = await openProgram({ width: 10000, height: 10000 });
+      await presents(page, 1, 3000);
+      const bytes = await page.evaluate(() => Module.vorlanPage.memoryBytes());
+      assert.ok(bytes < 300 * 1024 * 1024, `${bytes} bytes of WebAssembly memory`);
+      await page.close();
+      const small = await openProgram({ width: 1, height: 1 });
+      await presents(small.page, 1);
+      await small.page.setViewport({ width: 800, height: 600 });
+      assert.equal((await showsTheSceneFor(small.page, 800, 600)).differing, 0);
+      assert.deepEqual([...errors, ...small.errors], []);
+      await small.page.close();
+    });
+
+    test('the proportions hold at any viewport shape, and the picture comes back as it was', async () => {
+      const { page, errors } = await openProgram();
+      await presents(page, 1);
+      for (const [width, height] of [[1000, 400], [400, 700], [800, 600]]) {
+        await page.setViewport({ width, height });
+        const seen = await showsTheSceneFor(page, width, height);
+        assert.equal(seen.differing, 0, `${width} x ${height}: ${JSON.stringify(seen)}`);
+      }
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+
+    // Presented into device pixels with the device's own stretch, the lines
+    // are exactly what the stretch makes for that many pixels: no band of
+    // the browser's blending around them.
+    test('sharp lines at any pixel ratio, and when it changes while running', async () => {
+      for (const ratio of [2, 1.5, 1.25]) {
+        const { page, errors } = await openProgram({ deviceScaleFactor: ratio });
+        await presents(page, 1);
+        const seen = await showsTheSceneFor(page, Math.round(800 * ratio), Math.round(600 * ratio));
+        assert.equal(seen.differing, 0, `ratio ${ratio}: ${JSON.stringify(seen)}`);
+        assert.deepEqual(errors, []);
+        await page.close();
+      }
+      const { page, errors } = await openProgram();
+      await presents(page, 1);
+      await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 2 });  // moved to another screen
+      const seen = await showsTheSceneFor(page, 1600, 1200);
+      assert.equal(seen.differing, 0, JSON.stringify(seen));
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+
+    test('a viewport of one pixel, or far larger than a canvas holds, is survived with the proportions kept', async () => {
+      const { page, errors } = await openProgram();
+      await presents(page, 1);
+      for (const [width, height] of [[1, 1], [12000, 6000], [800, 600]]) {
+        const before = await presentsSoFar(page);
+        await page.setViewport({ width, height });
+        await presents(page, before + 1);
+        const canvas = await page.evaluate(() => {
+          const canvas = document.getElementById('vorlan-window');
+          return [canvas.width, canvas.height];
+        });
+        // Never more device pixels than a canvas should hold, and the client's shape.
+        assert.ok(canvas[0] <= 8192 && canvas[1] <= 8192, `${width} x ${height}: a ${canvas} canvas`);
+        assert.ok(Math.abs(canvas[0] / canvas[1] - width / height) < 0.01, `${width} x ${height}: a ${canvas} canvas`);
+      }
+      assert.equal((await showsTheSceneFor(page, 800, 600)).differing, 0);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+
+    // The page in a frame of no size at all, then given one: the program
+    // starts as a window made hidden at its full size does, and shows the
+    // scene with its proportions once the page has an area.
+    test('a viewport of 0 x 0, then a real one', async () => {
       const page = await browser.newPage();
       const errors = [];
       page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
-      await page.goto(url);
-      await page.waitForFunction(() => /cannot start/.test(document.getElementById('vorlan-status')?.textContent ?? ''));
-      const status = await page.$eval('#vorlan-status', element => element.textContent);
-      assert.match(status, said, how);
-      assert.ok(errors.some(line => line.startsWith('vorlan: cannot start: ')), `${how}: ${errors}`);
+      page.on('pageerror', error => errors.push(error.message));
+      await page.setViewport({ width: 1000, height: 800 });
+      fs.writeFileSync(path.join(scenes, 'in-a-frame.html'), '<!DOCTYPE html><title>frame</title><link rel="icon" ' +
+                       'href="/vorlan.svg"><iframe src="/vorlan.html" width="0" height="0"></iframe>');
+      await page.goto(`${server.url}/scenes/in-a-frame.html`, { waitUntil: 'domcontentloaded' });
+      const frame = await (await page.waitForSelector('iframe')).contentFrame();
+      await frame.waitForFunction(() => globalThis.Module?.vorlanPage?.frames > 10);
+      await page.$eval('iframe', iframe => { iframe.width = 800; iframe.height = 600; });
+      assert.equal((await showsTheSceneFor(frame, 800, 600)).differing, 0);
+      assert.deepEqual(errors, []);
       await page.close();
-    }
-    await partialServer.close();
-    fs.rmSync(partial, { recursive: true, force: true });
-  });
+    });
 
-  test('it tells a screen reader what the picture is, and says it is loading until the first picture', async () => {
-    const { page, errors } = await openProgram();
-    const canvas = await page.$eval('#vorlan-window', canvas => [canvas.getAttribute('role'), canvas.getAttribute('aria-label')]);
-    assert.equal(canvas[0], 'img');
-    assert.match(canvas[1], /axes.*yellow.*ellipse/);
-    await presents(page, 1);
-    assert.equal(await page.$eval('#vorlan-status', status => status.hidden), true, 'no longer loading');
-    assert.deepEqual(errors, []);
-    await page.close();
-  });
+    // A page brought behind another is hidden, a minimised window: it gets no
+    // animation frames, so the program's loop makes no turn at all, and
+    // nothing is put on the canvas. Shown again, the scene is back.
+    test('hidden, it does nothing; shown again, the scene', async () => {
+      const { page, errors } = await openProgram();
+      await presents(page, 1);
+      const other = await browser.newPage();
+      await other.bringToFront();
+      await page.waitForFunction(() => document.visibilityState === 'hidden');
+      // An animation frame already on its way may still come (Firefox's does).
+      await new Promise(resolve => setTimeout(resolve, 200));
+      const hidden = await page.evaluate(() => ({ ...Module.vorlanPage, events: undefined, context: undefined }));
+      await new Promise(resolve => setTimeout(resolve, 1000));
+      const later = await page.evaluate(() => ({ ...Module.vorlanPage, events: undefined, context: undefined }));
+      // Chromium gives a hidden page no animation frame at all; Firefox one
+      // about every second, which the loop takes and does nothing with.
+      const turns = later.frames - hidden.frames;
+      assert.ok(turns <= (engine === 'firefox' ? 2 : 0), `${turns} turns of the loop in a second hidden`);
+      assert.equal(later.presents, hidden.presents, 'nothing put on the canvas while hidden');
+      await other.close();
+      await page.bringToFront();
+      await presents(page, hidden.presents + 1);
+      assert.equal((await showsTheSceneFor(page, 800, 600)).differing, 0);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
 
-  test('without WebAssembly, one sentence says so', async () => {
-    const { page } = await openProgram({ beforeStart: () => { delete globalThis.WebAssembly; } });
-    const status = await page.waitForSelector('#vorlan-status:not([hidden])');
-    assert.match(await status.evaluate(element => element.textContent), /needs WebAssembly/);
-    await page.close();
+    // A canvas that gives no 2D context (a browser that refuses it): the
+    // program says why in a dialog and in one console line, and once the
+    // dialog is answered the page says it has stopped, with 1.
+    test('a start-up failure is said in a dialog and the console, then the page says the program stopped with 1',
+         async () => {
+      const { page, errors } = await openProgram({
+        beforeStart: () => { HTMLCanvasElement.prototype.getContext = () => null; },
+      });
+      await page.waitForSelector('#vorlan-dialog[open]');
+      const said = await page.$eval('#vorlan-dialog', dialog => ({
+        caption: dialog.querySelector('h1').textContent,
+        text: dialog.querySelector('p').textContent,
+        focused: document.activeElement?.textContent,
+      }));
+      assert.equal(said.caption, title);
+      assert.match(said.text, /^cannot create the Direct3D 9 device: D3DERR_NOTAVAILABLE \(0x8876086A\): cannot present to the window: /);
+      assert.equal(said.focused, 'OK', 'the keyboard can answer it at once');
+      assert.deepEqual(errors, [`vorlan: ${said.text}`], 'the same one line on the console');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => Module.vorlanExitCode !== undefined);
+      assert.equal(await page.evaluate(() => Module.vorlanExitCode), 1);
+      assert.match(await page.$eval('#vorlan-status', status => status.textContent), /stopped \(exit code 1\)/);
+      await page.close();
+    });
+
+    // Where the page cannot start at all, it says why in words and what to
+    // do, and the console has the line: opened from disk where the browser
+    // loads no WebAssembly from there (Chromium), or served without its
+    // module. Firefox runs the page from disk, as the ZIP's README says.
+    test('where it cannot start, the page says why and what to do', async () => {
+      const partial = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-partial-'));
+      for (const file of fs.readdirSync(pageDir).filter(name => /^vorlan(\.html|\.css|-start\.js|\.js|\.svg)$/.test(name)))
+        fs.copyFileSync(path.join(pageDir, file), path.join(partial, file));
+      const partialServer = await serve({ '/': partial });
+      const fromDisk = `file://${pageDir}/vorlan.html`;
+      if (engine === 'firefox') {
+        const page = await browser.newPage();
+        await page.goto(fromDisk);
+        await presents(page, 1);
+        await page.close();
+      }
+      for (const [how, url, said] of [
+        ...(engine === 'firefox' ? [] : [['opened from disk', fromDisk, /file opened on disk.*python3 -m http\.server/s]]),
+        ['served without vorlan.wasm', `${partialServer.url}/vorlan.html`, /vorlan\.wasm, could not be loaded.*python3 -m http\.server/s],
+      ]) {
+        const page = await browser.newPage();
+        const errors = [];
+        page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
+        await page.goto(url);
+        await page.waitForFunction(() => /cannot start/.test(document.getElementById('vorlan-status')?.textContent ?? ''));
+        const status = await page.$eval('#vorlan-status', element => element.textContent);
+        assert.match(status, said, how);
+        assert.ok(errors.some(line => line.startsWith('vorlan: cannot start: ')), `${how}: ${errors}`);
+        await page.close();
+      }
+      await partialServer.close();
+      fs.rmSync(partial, { recursive: true, force: true });
+    });
+
+    test('it tells a screen reader what the picture is, and says it is loading until the first picture', async () => {
+      const { page, errors } = await openProgram();
+      const canvas = await page.$eval('#vorlan-window', canvas => [canvas.getAttribute('role'), canvas.getAttribute('aria-label')]);
+      assert.equal(canvas[0], 'img');
+      assert.match(canvas[1], /axes.*yellow.*ellipse/);
+      await presents(page, 1);
+      assert.equal(await page.$eval('#vorlan-status', status => status.hidden), true, 'no longer loading');
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+
+    test('without WebAssembly, one sentence says so', async () => {
+      const { page } = await openProgram({ beforeStart: () => { delete globalThis.WebAssembly; } });
+      const status = await page.waitForSelector('#vorlan-status:not([hidden])');
+      assert.match(await status.evaluate(element => element.textContent), /needs WebAssembly/);
+      await page.close();
+    });
   });
-});
+}

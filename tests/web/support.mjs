@@ -38,15 +38,25 @@ export async function serve(folders) {
   return { url: `http://127.0.0.1:${server.address().port}`, close: () => new Promise(r => server.close(r)) };
 }
 
+// The two browser engines people use, as Debian ships them: Chromium over
+// the DevTools protocol, Firefox ESR over WebDriver BiDi.
+export const engines = {
+  chromium: process.env.CHROMIUM || '/usr/bin/chromium',
+  firefox: process.env.FIREFOX || '/usr/bin/firefox-esr',
+};
+
 // As root Chromium needs --no-sandbox; the rest keeps it from reaching for
 // the network, which this machine does not have.
-export async function launch() {
+export async function launch(engine = 'chromium') {
   // Imported here, so that a test file can say what is missing before it is needed.
   const { default: puppeteer } = await import('puppeteer-core');
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), `vorlan-${engine}-`));
+  if (engine === 'firefox')
+    return puppeteer.launch({ browser: 'firefox', executablePath: engines.firefox, headless: true, userDataDir });
   return puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    executablePath: engines.chromium,
     headless: true,
-    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-chromium-')),
+    userDataDir,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--disable-renderer-backgrounding',
            '--disable-background-timer-throttling'],
