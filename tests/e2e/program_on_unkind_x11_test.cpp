@@ -285,8 +285,9 @@ TEST(AnXServerThatRefuses, SaysWhyInOneLine) {
         EXPECT_EQ(said, "vorlan: cannot open a window: no display available (" + c.said + ")\n");
     }
     // Under a limit on open files that leaves the program none for the
-    // connection: the first limit it starts under at all (its libraries
-    // loaded, a sanitizer's too) gets the real reason, not "no answer".
+    // connection: the first limit under which the program itself speaks
+    // (its libraries loaded, and a sanitizer's runtime, which wants
+    // descriptors of its own, content) gets the real reason, not "no answer".
     for (int limit = 4;; ++limit) {
         ASSERT_LT(limit, 64) << "never started";
         Launch launch = program(display, {"XAUTHORITY=" + good});
@@ -295,7 +296,7 @@ TEST(AnXServerThatRefuses, SaysWhyInOneLine) {
         LaunchedProgram launched(launch);
         const auto code = launched.exitCode(10s);
         const std::string said = launched.errors();
-        if (code == 127 && said.find("error while loading shared libraries") != std::string::npos) continue;
+        if (said.rfind("vorlan: ", 0) != 0 && code != std::nullopt) continue;  // the loader's or a runtime's words
         EXPECT_EQ(code, 1) << "under ulimit -n " << limit;
         EXPECT_EQ(said, "vorlan: cannot open a window: no display available (cannot connect to " + there +
                             ": Too many open files)\n") << "under ulimit -n " << limit;
