@@ -62,7 +62,9 @@
     // on a fault: the page would otherwise stay as it was.
     onAbort: what => {
       const reason = String(what ?? 'stopped');
-      if (/OOM|out of memory|memory/i.test(reason))
+      // Emscripten's words for a heap that cannot grow; a fault such as
+      // "memory access out of bounds" is no shortage, and is said as it is.
+      if (/\bOOM\b|out of memory|Cannot enlarge memory/i.test(reason))
         cannotStart(reason, 'Vorlan ran out of memory and has stopped. Close some tabs or programs, then reload ' +
                     'the page to start it again.');
       else
