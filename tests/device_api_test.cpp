@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "pictures.h"
 #include "tiny_device.h"
@@ -26,7 +27,10 @@ TEST(Direct3D, CreateRefusesAnyOtherVersion) {
     EXPECT_EQ(direct3d->Release(), 0u);
 }
 
-TEST(Direct3D, CreateDeviceChecksItsArguments) {
+// What it refuses, and the failure it names for the box that follows: one
+// of the platform's own where the platform could not, none where the call
+// itself was wrong.
+TEST(Direct3D, CreateDeviceChecksItsArgumentsAndNamesWhatFailed) {
     TinyDevice tiny(8, 6);
     D3DPRESENT_PARAMETERS good = {};
     good.Windowed = TRUE;
@@ -35,35 +39,42 @@ TEST(Direct3D, CreateDeviceChecksItsArguments) {
     good.EnableAutoDepthStencil = TRUE;
     good.AutoDepthStencilFormat = D3DFMT_D16;
 
+    using win32::Why;
     const struct {
         const char* what;
         std::function<void(D3DPRESENT_PARAMETERS&, UINT&, DWORD&)> spoil;
         HRESULT expected;
+        std::optional<Why> failure;
     } cases[] = {
-        {"another adapter", [](auto&, UINT& adapter, DWORD&) { adapter = 1; }, D3DERR_INVALIDCALL},
-        {"no vertex processing", [](auto&, UINT&, DWORD& flags) { flags = 0; }, D3DERR_INVALIDCALL},
+        {"another adapter", [](auto&, UINT& adapter, DWORD&) { adapter = 1; }, D3DERR_INVALIDCALL, {}},
+        {"no vertex processing", [](auto&, UINT&, DWORD& flags) { flags = 0; }, D3DERR_INVALIDCALL, {}},
         {"two kinds of vertex processing",
          [](auto&, UINT&, DWORD& flags) { flags |= D3DCREATE_HARDWARE_VERTEXPROCESSING; },
-         D3DERR_INVALIDCALL},
-        {"full screen", [](auto& p, UINT&, DWORD&) { p.Windowed = FALSE; }, D3DERR_INVALIDCALL},
+         D3DERR_INVALIDCALL, {}},
+        {"full screen", [](auto& p, UINT&, DWORD&) { p.Windowed = FALSE; }, D3DERR_INVALIDCALL, {}},
         {"no window", [](auto& p, UINT&, DWORD&) { p.hDeviceWindow = reinterpret_cast<HWND>(8); },
-         D3DERR_INVALIDCALL},
+         D3DERR_INVALIDCALL, {}},
         {"a depth format with stencil",
-         [](auto& p, UINT&, DWORD&) { p.AutoDepthStencilFormat = D3DFMT_D24S8; }, D3DERR_NOTAVAILABLE},
+         [](auto& p, UINT&, DWORD&) { p.AutoDepthStencilFormat = D3DFMT_D24S8; }, D3DERR_NOTAVAILABLE, {}},
         {"an absurd back buffer", [](auto& p, UINT&, DWORD&) { p.BackBufferWidth = 1u << 20; },
-         D3DERR_INVALIDCALL},
+         D3DERR_INVALIDCALL, Why::BackBufferTooLarge},
+        {"a window nothing can be shown in",
+         [&](auto&, UINT&, DWORD&) { tiny.desktop.failPresentation("no pixel format for this screen"); },
+         D3DERR_NOTAVAILABLE, Why::CannotPresent},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         D3DPRESENT_PARAMETERS parameters = good;
         UINT adapter = D3DADAPTER_DEFAULT;
         DWORD flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+        win32::recordFailure<Why::WindowNotCreated>("an earlier call's");
         c.spoil(parameters, adapter, flags);
         IDirect3DDevice9* device = reinterpret_cast<IDirect3DDevice9*>(1);
         EXPECT_EQ(tiny.direct3d->CreateDevice(adapter, D3DDEVTYPE_HAL, tiny.window, flags, &parameters,
                                               &device),
-                  c.expected)
-            << c.what;
-        EXPECT_EQ(device, nullptr) << c.what;
+                  c.expected);
+        EXPECT_EQ(device, nullptr);
+        EXPECT_EQ(win32::recordedFailure(), c.failure);
     }
     EXPECT_EQ(tiny.direct3d->CreateDevice(0, D3DDEVTYPE_HAL, tiny.window,
                                           D3DCREATE_SOFTWARE_VERTEXPROCESSING, &good, nullptr),
@@ -301,7 +312,9 @@ TEST(Device, ResetRestoresDefaultsKeepsManagedBuffersAndWaitsForTheDefaultPool) 
     D3DPRESENT_PARAMETERS parameters = {};
     parameters.Windowed = TRUE;
     parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    win32::recordFailure<win32::Why::NoMemoryForDevice>();
     EXPECT_EQ(tiny.device->Reset(&parameters), D3DERR_INVALIDCALL) << "a default-pool buffer lives";
+    EXPECT_EQ(win32::recordedFailure(), std::nullopt) << "an earlier call's reason is not this refusal's";
     videoMemory->Release();
     ASSERT_EQ(tiny.device->Reset(&parameters), D3D_OK);
 

@@ -84,14 +84,13 @@ HRESULT makeBackBuffer(HWND window, D3DPRESENT_PARAMETERS& parameters, std::opti
     const UINT height = parameters.BackBufferHeight ? parameters.BackBufferHeight
                                                     : UINT(std::max(client.height, 1));
     if (width > maxBackBufferSide || height > maxBackBufferSide) {
-        win32::recordFailure("a %u x %u back buffer is larger than %u pixels on a side", width, height,
-                             maxBackBufferSide);
+        win32::recordFailure<win32::Why::BackBufferTooLarge>(width, height, maxBackBufferSide);
         return D3DERR_INVALIDCALL;
     }
     try {
         backBuffer.emplace(int(width), int(height), parameters.EnableAutoDepthStencil);
     } catch (const std::bad_alloc&) {
-        win32::recordFailure("no memory for a %u x %u back buffer", width, height);
+        win32::recordFailure<win32::Why::NoMemoryForBackBuffer>(width, height);
         return D3DERR_OUTOFVIDEOMEMORY;
     }
     parameters.BackBufferWidth = width;
@@ -106,14 +105,13 @@ HRESULT makeBackBuffer(HWND window, D3DPRESENT_PARAMETERS& parameters, std::opti
 HRESULT Device::create(IDirect3D9* parent, HWND window, D3DPRESENT_PARAMETERS& parameters,
                        IDirect3DDevice9** device) {
     *device = nullptr;
-    win32::forgetFailure();  // what is recorded from here on is this call's
     if (!win32::isLiveWindow(window)) return D3DERR_INVALIDCALL;
     if (const HRESULT refused = checkParameters(parameters); FAILED(refused)) return refused;
 
     // A device for a window nothing can be shown in would draw for nobody.
     std::string problem;
     if (!win32::preparePresentation(window, problem)) {
-        win32::recordFailure("cannot present to the window: %s", problem.c_str());
+        win32::recordFailure<win32::Why::CannotPresent>(problem.c_str());
         return D3DERR_NOTAVAILABLE;
     }
     std::optional<RenderTarget> backBuffer;
@@ -122,7 +120,7 @@ HRESULT Device::create(IDirect3D9* parent, HWND window, D3DPRESENT_PARAMETERS& p
         *device = new Device(parent, window, std::move(*backBuffer),
                              parameters.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
     } catch (const std::bad_alloc&) {
-        win32::recordFailure("no memory for a device");
+        win32::recordFailure<win32::Why::NoMemoryForDevice>();
         return E_OUTOFMEMORY;
     }
     return D3D_OK;
@@ -173,11 +171,11 @@ HRESULT Device::TestCooperativeLevel() {
 }
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
+    win32::forgetFailure();  // what is recorded from here on is this call's
     if (!pPresentationParameters) return D3DERR_INVALIDCALL;
     // NOTE: on the platform the default pool lives in video memory, which a
     // reset takes back: the caller must release those resources first.
     if (*m_defaultPoolBuffers > 0) return D3DERR_INVALIDCALL;
-    win32::forgetFailure();  // what is recorded from here on is this call's
     if (m_lost && !canPresentAgain()) return D3DERR_DEVICELOST;
     if (const HRESULT refused = checkParameters(*pPresentationParameters); FAILED(refused)) return refused;
     std::optional<RenderTarget> backBuffer;
@@ -269,7 +267,7 @@ void Device::lose(const std::string& problem) {
     // is lost until the window can show again and the program resets it, as
     // the platform's is when the desktop takes the display away.
     if (!m_lossSaid) {
-        win32::recordFailure("cannot present to the window: %s", problem.c_str());
+        win32::recordFailure<win32::Why::CannotPresent>(problem.c_str());
         win32::sayFailure();  // no box follows a failure during frames
     }
     m_lossSaid = true;

@@ -1,5 +1,6 @@
 // The Direct3D object: the one default adapter, and the devices made on it.
 #include "d3d9_device.h"
+#include "win32_platform.h"
 
 namespace d3d9 {
 
@@ -11,6 +12,7 @@ public:
                                            DWORD BehaviorFlags,
                                            D3DPRESENT_PARAMETERS* pPresentationParameters,
                                            IDirect3DDevice9** ppReturnedDeviceInterface) override {
+        win32::forgetFailure();  // a refusal here must not leave an earlier call's reason to be said
         if (!ppReturnedDeviceInterface) return D3DERR_INVALIDCALL;
         *ppReturnedDeviceInterface = nullptr;
         if (Adapter != D3DADAPTER_DEFAULT || !pPresentationParameters) return D3DERR_INVALIDCALL;

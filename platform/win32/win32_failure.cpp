@@ -8,17 +8,51 @@
 
 namespace win32 {
 
-void recordFailure(const char* format, ...) noexcept {
+namespace failure_detail {
+
+// NOTE: the words come from the table, not from the call: the templates that
+// call these have checked each argument against them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+
+void formatWords(char* text, std::size_t size, Why why, ...) noexcept {
+    va_list arguments;
+    va_start(arguments, why);
+    std::vsnprintf(text, size, failureWords[std::size_t(why)], arguments);
+    va_end(arguments);
+}
+
+void recordWords(Why why, ...) noexcept {
     Failure& failure = state().failure;
     va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(failure.reason, sizeof(failure.reason), format, arguments);
+    va_start(arguments, why);
+    std::vsnprintf(failure.reason, sizeof(failure.reason), failureWords[std::size_t(why)], arguments);
     va_end(arguments);
+    failure.why = why;
     failure.recorded = true;
     failure.said = false;
 }
 
+void sayWords(Why why, ...) noexcept {
+    std::fprintf(stderr, "%s: ", programName());
+    va_list arguments;
+    va_start(arguments, why);
+    std::vfprintf(stderr, failureWords[std::size_t(why)], arguments);
+    va_end(arguments);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace failure_detail
+
 void forgetFailure() noexcept { state().failure = Failure{}; }
+
+std::optional<Why> recordedFailure() {
+    const Failure& failure = state().failure;
+    return failure.recorded ? std::optional<Why>(failure.why) : std::nullopt;
+}
 
 void sayFailure() noexcept {
     Failure& failure = state().failure;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "win32_failures.h"
 #include "win32_window_backend.h"
 
 namespace win32 {
@@ -46,13 +47,21 @@ const char* programName();
 // on stderr; a failure that no box follows (one during frames) is said in
 // its own line instead (sayFailure), and no box takes it after that. Neither
 // allocates, so a failure to allocate can be recorded too.
-[[gnu::format(printf, 1, 2)]] void recordFailure(const char* format, ...) noexcept;
+template <Why why, typename... Arguments>
+void recordFailure(Arguments... arguments) noexcept;
 void forgetFailure() noexcept;
+// What the latest failable call recorded, to decide by; none where it
+// recorded nothing.
+std::optional<Why> recordedFailure();
 // The record, said now in one line of its own: "<program>: <reason>".
 void sayFailure() noexcept;
 // The reason to append to an error box's text, taken from the record; empty
 // where the latest failable call recorded none or it was said already.
 std::string takeFailureForBox();
+// "<program>: <words>" on stderr at once, kept nowhere: for a line said where
+// the program ends next, or that no box could take.
+template <Why why, typename... Arguments>
+void sayLine(Arguments... arguments) noexcept;
 
 // First thing at start-up: stdin, stdout and stderr open (on /dev/null where
 // they were closed), and SIGINT and SIGTERM caught as close requests, so
@@ -62,5 +71,22 @@ void prepareProcess();
 // A close signal (SIGINT, SIGTERM) came and no window has heard of it yet:
 // what may wait long before the first window exists asks, and gives up.
 bool closeSignalled();
+
+namespace failure_detail {
+void recordWords(Why why, ...) noexcept;
+void sayWords(Why why, ...) noexcept;
+}  // namespace failure_detail
+
+template <Why why, typename... Arguments>
+void recordFailure(Arguments... arguments) noexcept {
+    static_assert(failure_detail::checked<why, Arguments...>(), "the words take other arguments");
+    failure_detail::recordWords(why, arguments...);
+}
+
+template <Why why, typename... Arguments>
+void sayLine(Arguments... arguments) noexcept {
+    static_assert(failure_detail::checked<why, Arguments...>(), "the words take other arguments");
+    failure_detail::sayWords(why, arguments...);
+}
 
 }  // namespace win32

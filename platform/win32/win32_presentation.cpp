@@ -12,7 +12,7 @@ namespace {
 
 // NOTE: a backend may run out of memory on the way (the reason in words, say);
 // no exception leaves the platform, and these words fit without allocating.
-constexpr const char* outOfMemory = "out of memory";
+const char* const outOfMemory = failureWords[std::size_t(Why::OutOfMemory)];
 
 }  // namespace
 
@@ -24,7 +24,7 @@ ClientSize clientSize(HWND window) {
 
 bool preparePresentation(HWND window, std::string& error) try {
     if (!isLiveWindow(window)) {
-        error = "the window is gone";
+        error = wordsFor<Why::WindowGone>();
         return false;
     }
     return state().backend->preparePresentation(window, error);

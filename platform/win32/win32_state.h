@@ -46,6 +46,7 @@ struct WindowSlot {
 struct Failure {
     bool recorded = false;
     bool said = false;  // in its own line already: no box takes it
+    Why why = Why::WindowNotCreated;
     char reason[256] = {};
 };
 

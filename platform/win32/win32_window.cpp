@@ -106,7 +106,7 @@ HWND WINAPI CreateWindowExW(DWORD /*dwExStyle*/, LPCWSTR lpClassName, LPCWSTR lp
     if (!s.backend->createWindow(window, toUtf8(lpWindowName), POINT{X, Y}, size,
                                  (dwStyle & WS_THICKFRAME) != 0, error)) {
         forgetWindow(window);
-        recordFailure("%s", error.c_str());
+        recordFailure<Why::WindowNotCreated>(error.c_str());
         return nullptr;
     }
 

@@ -195,8 +195,7 @@ void Sdl2WindowBackend::exitIfTheCompositorWentAway() {
     const int lost = m_wayland ? wl_display_get_error(m_wayland) : 0;
     if (lost == 0) return;
     const char* socket = SDL_getenv("WAYLAND_DISPLAY");
-    std::fprintf(stderr, "%s: lost the connection to the Wayland compositor at WAYLAND_DISPLAY=%s: %s\n",
-                 programName(), socket && *socket ? socket : "wayland-0", std::strerror(lost));
+    sayLine<Why::LostCompositor>(socket && *socket ? socket : "wayland-0", std::strerror(lost));
     std::exit(1);
 }
 

@@ -52,7 +52,7 @@ int answerOption(const char* option) {
     else
         std::printf("%s %s\n", name, VORLAN_VERSION);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "%s: write error: %s\n", name, std::strerror(errno));
+        win32::sayLine<win32::Why::WriteError>(std::strerror(errno));
         return 1;
     }
     return 0;
@@ -64,8 +64,7 @@ int main(int argc, char** argv) {
     win32::prepareProcess();
     const CommandLine commandLine = readCommandLine(argc, argv);
     if (commandLine.unexpected) {
-        std::fprintf(stderr, "%s: unexpected argument '%s'; '%s --help' lists what it takes\n", win32::programName(),
-                     commandLine.unexpected, win32::programName());
+        win32::sayLine<win32::Why::UnexpectedArgument>(commandLine.unexpected, win32::programName());
         return 2;
     }
     if (commandLine.option) return answerOption(commandLine.option);
@@ -74,8 +73,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!desktop.open(error)) {
         if (win32::closeSignalled()) return 0;  // closed before it had a window, as it asked
-        std::fprintf(stderr, "%s: cannot open a window: no display available (%s)\n",
-                     win32::programName(), error.c_str());
+        win32::sayLine<win32::Why::NoDisplay>(error.c_str());
         return 1;
     }
     win32::installBackend(&desktop);

@@ -1,12 +1,16 @@
 #include "sdl2_presenter.h"
 
+#include <optional>
+
+#include "win32_failures.h"
+
 namespace win32 {
 
 namespace {
 
 struct Way {
     std::unique_ptr<Sdl2Presenter> (*make)(SDL_Window*, std::string&);
-    const char* missing;  // for the reason, where it is worth saying
+    std::optional<Why> missing;  // for the reason, where it is worth saying
 };
 
 // NOTE: shared memory first, ours and then the window surface's. Both are far
@@ -16,9 +20,9 @@ struct Way {
 // renderer is the one way left. Ours failing is no news while the window
 // surface is there to fall back on, so its reason is not said.
 constexpr Way ways[] = {
-    {makeXShmPresenter, nullptr},
-    {makeSurfacePresenter, "no window surface"},
-    {makeTexturePresenter, "no renderer"},
+    {makeXShmPresenter, std::nullopt},
+    {makeSurfacePresenter, Why::NoWindowSurface},
+    {makeTexturePresenter, Why::NoRenderer},
 };
 
 }  // namespace
@@ -32,7 +36,8 @@ std::unique_ptr<Sdl2Presenter> pickPresenter(SDL_Window* window, std::size_t& ne
             return presenter;
         }
         if (ways[next].missing)
-            reasons += (reasons.empty() ? "" : " and ") + std::string(ways[next].missing) + " (" + why + ")";
+            reasons += (reasons.empty() ? "" : " and ") +
+                       wordsFor<Why::NoPresenterLeft>(failureWords[std::size_t(*ways[next].missing)], why.c_str());
     }
     error = reasons;  // none worth saying, where the ways left were only ours
     return nullptr;

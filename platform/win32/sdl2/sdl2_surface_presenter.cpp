@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sdl2_presenter.h"
+#include "win32_failures.h"
 
 namespace win32 {
 
@@ -32,8 +33,7 @@ bool withinLargestSurface(SDL_Window* window, std::string& error) {
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
     if (width <= largestSide && height <= largestSide) return true;
-    error = "the client area (" + std::to_string(width) + " x " + std::to_string(height) +
-            ") is larger than a window surface may be (" + std::to_string(largestSide) + " a side)";
+    error = wordsFor<Why::SurfaceTooLarge>(width, height, largestSide);
     return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "sdl2_wayland_seat.h"
 #include "sdl2_x11_server.h"
+#include "win32_failures.h"
 
 namespace win32 {
 
@@ -77,8 +78,7 @@ VideoDriverChoice driversFromEnvironment() {
     else if (wayland && *wayland && (wayland[0] == '/' || (runtimeDir && *runtimeDir)))
         choice.attempts.push_back({"wayland", waylandPlace()});
     if (choice.attempts.empty())
-        choice.whyNone = wayland && *wayland ? "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not"
-                                             : "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        choice.whyNone = wayland && *wayland ? wordsFor<Why::WaylandWithoutRuntimeDir>() : wordsFor<Why::NoDisplayNamed>();
     return choice;
 }
 
@@ -92,10 +92,10 @@ bool mayStartOnX11(const VideoDriverAttempt& attempt, NoDriverStarted& notStarte
         case X11ServerAnswer::Kind::Accepts: held = std::move(answer.connection); return true;
         case X11ServerAnswer::Kind::Silent: notStarted.silentPlaces.push_back(attempt.place); return false;
         case X11ServerAnswer::Kind::Refuses:
-            notStarted.reasons.push_back("the X server at " + attempt.place + " " + answer.reason);
+            notStarted.reasons.push_back(wordsFor<Why::XServerSays>(attempt.place.c_str(), answer.reason.c_str()));
             return false;
         case X11ServerAnswer::Kind::CannotAsk:
-            notStarted.reasons.push_back("cannot connect to the X server at " + attempt.place + ": " + answer.reason);
+            notStarted.reasons.push_back(wordsFor<Why::CannotConnectToX>(attempt.place.c_str(), answer.reason.c_str()));
             return false;
     }
     return true;
@@ -123,8 +123,7 @@ bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, X1
     const char* socket = SDL_getenv("WAYLAND_DISPLAY");
     const char* runtimeDir = SDL_getenv("XDG_RUNTIME_DIR");
     if (!(socket && socket[0] == '/') && !(runtimeDir && *runtimeDir)) {
-        notStarted.reasons.push_back("XDG_RUNTIME_DIR is not set, where the Wayland socket " +
-                                     place.substr(place.find('=') + 1) + " would be");
+        notStarted.reasons.push_back(wordsFor<Why::NoRuntimeDirForSocket>(place.substr(place.find('=') + 1).c_str()));
         return false;
     }
     switch (askWaylandCompositor(waylandPatience)) {
@@ -135,8 +134,7 @@ bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, X1
         case WaylandCompositor::WithoutSeat: {
             std::string version;
             if (!sdlCrashesWithoutASeat(version)) return true;
-            notStarted.reasons.push_back("the Wayland compositor at " + place + " has no seat, which SDL " + version +
-                                         " cannot start without");
+            notStarted.reasons.push_back(wordsFor<Why::CompositorWithoutSeat>(place.c_str(), version.c_str()));
             return false;
         }
     }
@@ -148,7 +146,7 @@ void NoDriverStarted::failed(const std::string& sdlReason) { reasons.push_back(s
 std::string NoDriverStarted::said() const {
     std::string text;
     for (const std::string& place : silentPlaces)
-        text += (text.empty() ? "no display server answers at " : " nor at ") + place;
+        text += text.empty() ? wordsFor<Why::NoServerAnswers>(place.c_str()) : wordsFor<Why::NorAt>(place.c_str());
     for (const std::string& reason : reasons) text += (text.empty() ? "" : ", and ") + reason;
     return text;
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "win32_failures.h"
+
 namespace {
 
 // The page's side, in the page's own words. What the page did comes as
@@ -119,7 +121,7 @@ ClientSize WebWindowBackend::deviceSize(ClientSize css) {
 bool WebWindowBackend::createWindow(HWND window, const std::string& utf8Title, POINT, ClientSize size, bool,
                                     std::string& error) {
     if (m_window) {
-        error = "a page shows one window";
+        error = wordsFor<Why::OnePageOneWindow>();
         return false;
     }
     m_window = window;
@@ -171,7 +173,7 @@ void WebWindowBackend::pollEvents(std::vector<WindowEvent>& events) {
 bool WebWindowBackend::canvasOpen(std::string& error) {
     // The page's 2D context, asked for once it has given one: it stays.
     if (!m_canvasOpen) m_canvasOpen = openCanvas();
-    if (!m_canvasOpen) error = "the page's canvas gives no 2D drawing context";
+    if (!m_canvasOpen) error = wordsFor<Why::NoCanvasContext>();
     return m_canvasOpen;
 }
 

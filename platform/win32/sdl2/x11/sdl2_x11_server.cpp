@@ -126,10 +126,7 @@ bool isLocalShortage(int failure) { return failure == EMFILE || failure == ENFIL
 X11ServerAnswer screenChecked(X11Connection connection, xcb_connection_t* asked, int screen) {
     const int screens = xcb_setup_roots_length(xcb_get_setup(asked));
     if (screen < screens) return {Kind::Accepts, {}, std::move(connection)};
-    return {Kind::Refuses,
-            "has no screen " + std::to_string(screen) + " (it has " + std::to_string(screens) +
-                (screens == 1 ? " screen)" : " screens)"),
-            {}};
+    return {Kind::Refuses, wordsFor<Why::XServerLacksScreen>(screen, screens, screens == 1 ? "" : "s"), {}};
 }
 
 }  // namespace
@@ -166,7 +163,7 @@ X11ServerAnswer askX11Server(std::chrono::milliseconds patience) {
     switch (xcb_connection_has_error(asked)) {
         case 0: return screenChecked(std::move(connection), asked, screen);
         case XCB_CONN_ERROR:
-            if (!said.empty()) return {Kind::Refuses, "refuses the connection: " + said, {}};
+            if (!said.empty()) return {Kind::Refuses, wordsFor<Why::XServerRefuses>(said.c_str()), {}};
             if (isLocalShortage(attempt->failure)) return {Kind::CannotAsk, std::strerror(attempt->failure), {}};
             return {Kind::Silent, {}, {}};
         case XCB_CONN_CLOSED_MEM_INSUFFICIENT: return {Kind::CannotAsk, std::strerror(ENOMEM), {}};

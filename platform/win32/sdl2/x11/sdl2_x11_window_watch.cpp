@@ -31,8 +31,7 @@ int onXError(Display* display, XErrorEvent* error) {
 // and exit(1); the program says it in its one line, then ends the same way.
 // Nothing may be asked of the display from here: it is gone.
 int onLostConnection(Display* display) {
-    std::fprintf(stderr, "%s: lost the connection to the X server at DISPLAY=%s: it closed the connection\n",
-                 programName(), DisplayString(display));
+    sayLine<Why::LostXServer>(DisplayString(display));
     _exit(1);
 }
 

@@ -18,6 +18,7 @@
 #include <cstdlib>
 
 #include "sdl2_presenter.h"
+#include "win32_failures.h"
 
 namespace win32 {
 
@@ -39,11 +40,11 @@ bool takesXrgbWords(xcb_connection_t* connection, xcb_window_t window, std::stri
     const ReplyPtr<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
     if (!attributes || !geometry) {
-        why = "the window's visual cannot be had";
+        why = wordsFor<Why::VisualUnknown>();
         return false;
     }
     if (geometry->depth != 24 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
-        why = "the window's pixels are not 24-bit, least significant byte first";
+        why = wordsFor<Why::NotTwentyFourBit>();
         return false;
     }
     bool thirtyTwoBitWords = false;
@@ -60,7 +61,7 @@ bool takesXrgbWords(xcb_connection_t* connection, xcb_window_t window, std::stri
                                      visual->_class == XCB_VISUAL_CLASS_DIRECT_COLOR);
     if (!thirtyTwoBitWords || !channels || visual->red_mask != 0xFF0000 || visual->green_mask != 0x00FF00 ||
         visual->blue_mask != 0x0000FF) {
-        why = "the window's visual is not 8 bits a channel in 32-bit words";
+        why = wordsFor<Why::NotEightBitChannels>();
         return false;
     }
     return true;
@@ -179,20 +180,20 @@ private:
     bool share(int width, int height, std::string& error) {
         release();
         if (width > 0xFFFF || height > 0xFFFF) {
-            error = "the client area is larger than X can take in one image";
+            error = wordsFor<Why::TooLargeForXImage>();
             return false;
         }
         const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
         const int file = memfd_create("vorlan client area", MFD_CLOEXEC);
         if (file < 0 || ftruncate(file, off_t(bytes)) != 0) {
             if (file >= 0) close(file);
-            error = "no memory to share with the X server";
+            error = wordsFor<Why::NoMemoryToShare>();
             return false;
         }
         void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
         if (pixels == MAP_FAILED) {
             close(file);
-            error = "no memory to share with the X server";
+            error = wordsFor<Why::NoMemoryToShare>();
             return false;
         }
         // Asked for all at once, the pages map several times faster than
@@ -204,7 +205,7 @@ private:
                 xcb_request_check(m_connection, xcb_shm_attach_fd_checked(m_connection, segment, file, 0))) {
             std::free(refused);
             munmap(pixels, bytes);
-            error = "the X server did not map the memory shared with it";
+            error = wordsFor<Why::SharedMemoryUnmapped>();
             return false;
         }
         m_pixels = static_cast<std::uint32_t*>(pixels);
@@ -243,17 +244,17 @@ std::unique_ptr<Sdl2Presenter> makeXShmPresenter(SDL_Window* window, std::string
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        error = "not an X11 window";
+        error = wordsFor<Why::NotAnX11Window>();
         return nullptr;
     }
     xcb_connection_t* connection = XGetXCBConnection(info.info.x11.display);
     const auto xwindow = xcb_window_t(info.info.x11.window);
     if (!isLocal(connection)) {
-        error = "the X server is not on this machine";
+        error = wordsFor<Why::XServerElsewhere>();
         return nullptr;
     }
     if (!sharesMemoryByFile(connection)) {
-        error = "the X server cannot map memory from a file (MIT-SHM 1.2)";
+        error = wordsFor<Why::XServerMapsNoFiles>();
         return nullptr;
     }
     if (!takesXrgbWords(connection, xwindow, error)) return nullptr;

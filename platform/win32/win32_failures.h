@@ -1,0 +1,112 @@
+// Every failure the platform puts into words, named once: the identifier the
+// code decides by, and the words people read. A line is said after
+// "<program>: "; a reason goes inside a line (after "cannot present to the
+// window: ", or joined with others into why no display could be used).
+// The words take %s, %d and %u alone, each checked against its argument as
+// the code compiles.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <type_traits>
+
+// clang-format off
+#define WIN32_FAILURES(X)                                                                                      \
+    /* Lines */                                                                                                \
+    X(UnexpectedArgument,   "unexpected argument '%s'; '%s --help' lists what it takes")                       \
+    X(WriteError,           "write error: %s")                                                                 \
+    X(NoDisplay,            "cannot open a window: no display available (%s)")                                 \
+    X(WindowNotCreated,     "%s") /* the backend's reason is all there is to say */                            \
+    X(LostXServer,          "lost the connection to the X server at DISPLAY=%s: it closed the connection")     \
+    X(LostCompositor,       "lost the connection to the Wayland compositor at WAYLAND_DISPLAY=%s: %s")         \
+    X(BackBufferTooLarge,   "a %u x %u back buffer is larger than %u pixels on a side")                        \
+    X(NoMemoryForBackBuffer, "no memory for a %u x %u back buffer")                                            \
+    X(NoMemoryForDevice,    "no memory for a device")                                                          \
+    X(CannotPresent,        "cannot present to the window: %s")                                                \
+    /* Why no display could be used */                                                                         \
+    X(NoDisplayNamed,       "neither DISPLAY nor WAYLAND_DISPLAY is set")                                      \
+    X(WaylandWithoutRuntimeDir, "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not")                           \
+    X(NoRuntimeDirForSocket, "XDG_RUNTIME_DIR is not set, where the Wayland socket %s would be")               \
+    X(NoServerAnswers,      "no display server answers at %s")                                                 \
+    X(NorAt,                " nor at %s")                                                                      \
+    X(XServerSays,          "the X server at %s %s")                                                           \
+    X(XServerRefuses,       "refuses the connection: %s")                                                      \
+    X(XServerLacksScreen,   "has no screen %d (it has %d screen%s)")                                           \
+    X(CannotConnectToX,     "cannot connect to the X server at %s: %s")                                        \
+    X(CompositorWithoutSeat, "the Wayland compositor at %s has no seat, which SDL %s cannot start without")    \
+    /* Why a window cannot be presented to */                                                                  \
+    X(WindowGone,           "the window is gone")                                                              \
+    X(OutOfMemory,          "out of memory")                                                                   \
+    X(NoPresenterLeft,      "%s (%s)") /* a way of presenting that is missing, and why */                      \
+    X(NoWindowSurface,      "no window surface")                                                               \
+    X(NoRenderer,           "no renderer")                                                                     \
+    X(SurfaceTooLarge,      "the client area (%d x %d) is larger than a window surface may be (%d a side)")    \
+    X(NotAnX11Window,       "not an X11 window")                                                               \
+    X(XServerElsewhere,     "the X server is not on this machine")                                             \
+    X(XServerMapsNoFiles,   "the X server cannot map memory from a file (MIT-SHM 1.2)")                        \
+    X(VisualUnknown,        "the window's visual cannot be had")                                               \
+    X(NotTwentyFourBit,     "the window's pixels are not 24-bit, least significant byte first")                \
+    X(NotEightBitChannels,  "the window's visual is not 8 bits a channel in 32-bit words")                     \
+    X(TooLargeForXImage,    "the client area is larger than X can take in one image")                          \
+    X(NoMemoryToShare,      "no memory to share with the X server")                                            \
+    X(SharedMemoryUnmapped, "the X server did not map the memory shared with it")                              \
+    X(OnePageOneWindow,     "a page shows one window")                                                         \
+    X(NoCanvasContext,      "the page's canvas gives no 2D drawing context")
+// clang-format on
+
+namespace win32 {
+
+enum class Why : unsigned char {
+#define WIN32_FAILURE_NAME(name, words) name,
+    WIN32_FAILURES(WIN32_FAILURE_NAME)
+#undef WIN32_FAILURE_NAME
+};
+
+inline constexpr const char* failureWords[] = {
+#define WIN32_FAILURE_WORDS(name, words) words,
+    WIN32_FAILURES(WIN32_FAILURE_WORDS)
+#undef WIN32_FAILURE_WORDS
+};
+
+namespace failure_detail {
+
+template <typename Argument>
+constexpr char conversionFor() {
+    using Plain = std::decay_t<Argument>;
+    if constexpr (std::is_same_v<Plain, const char*> || std::is_same_v<Plain, char*>) return 's';
+    else if constexpr (std::is_same_v<Plain, int>) return 'd';
+    else if constexpr (std::is_same_v<Plain, unsigned>) return 'u';
+    else return '?';
+}
+
+// Whether the words' conversions are, in order, the ones the arguments ask.
+constexpr bool takes(const char* words, const char* conversions) {
+    for (; *words; ++words) {
+        if (*words != '%') continue;
+        if (*++words == '%') continue;
+        if (*conversions == '\0' || *words != *conversions++) return false;
+    }
+    return *conversions == '\0';
+}
+
+template <Why why, typename... Arguments>
+constexpr bool checked() {
+    constexpr char conversions[] = {conversionFor<Arguments>()..., '\0'};
+    return takes(failureWords[std::size_t(why)], conversions);
+}
+
+// The words with their arguments, cut short to fit; allocates nothing.
+void formatWords(char* text, std::size_t size, Why why, ...) noexcept;
+
+}  // namespace failure_detail
+
+// The words with their arguments, as a backend hands a reason on.
+template <Why why, typename... Arguments>
+std::string wordsFor(Arguments... arguments) {
+    static_assert(failure_detail::checked<why, Arguments...>(), "the words take other arguments");
+    char text[512];
+    failure_detail::formatWords(text, sizeof(text), why, arguments...);
+    return text;
+}
+
+}  // namespace win32
