@@ -2,7 +2,8 @@
 // Chromium: its weight, its first picture, a still page's main-thread time,
 // and a changing frame's cost in WebAssembly beside the native benchmark's.
 // For people to read; nothing here is asserted.
-//   node tests/web/measure.mjs [ROUNDS]   (from the checkout, after scripts/test or the web and default presets)
+//   node tests/web/measure.mjs [ROUNDS]   (from the checkout, after the default preset's build and the web
+//   preset's with -DBUILD_TESTING=ON, which builds the frame-cost page)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -18,20 +19,26 @@ const rounds = Number(process.argv[2] ?? 5);
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const range = values => `${Math.min(...values).toFixed(1)}-${Math.max(...values).toFixed(1)}`;
 
-// The floors, pages of our own that do the least a page of their kind can.
+// The floors, pages of our own that do the least a page of their kind can,
+// served as the page is, under the strict policy: their scripts and style in
+// files of their own.
 const floors = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-floors-'));
+fs.writeFileSync(path.join(floors, 'floor.css'), 'body{margin:0}canvas{display:block;width:100vw;height:100vh}');
 fs.writeFileSync(path.join(floors, 'paint-once.html'), `<!DOCTYPE html><title>floor</title>
-<link rel="icon" href="data:,"><style>body{margin:0}canvas{display:block;width:100vw;height:100vh}</style>
-<canvas width="800" height="600"></canvas><script>
+<link rel="icon" href="data:,"><link rel="stylesheet" href="floor.css">
+<canvas width="800" height="600"></canvas><script src="paint-once.js"></script>`);
+fs.writeFileSync(path.join(floors, 'paint-once.js'), `
 const context = document.querySelector('canvas').getContext('2d');
 context.fillStyle = '#ff0'; context.fillRect(0, 0, 800, 600);
-performance.mark('vorlan-first-picture');
-</script>`);
+performance.mark('vorlan-first-picture');`);
 fs.writeFileSync(path.join(floors, 'empty-loop.html'), `<!DOCTYPE html><title>floor</title>
-<link rel="icon" href="data:,"><script>const loop = () => requestAnimationFrame(loop); loop();</script>`);
+<link rel="icon" href="data:,"><script src="empty-loop.js"></script>`);
+fs.writeFileSync(path.join(floors, 'empty-loop.js'), 'const loop = () => requestAnimationFrame(loop); loop();');
 fs.writeFileSync(path.join(frameCostDir, 'frame-cost.html'), `<!DOCTYPE html><title>frame cost</title>
-<link rel="icon" href="data:,"><script>var Module = {print: text => { window.frameCost = text; }};</script>
+<link rel="icon" href="data:,"><script src="frame-cost-start.js"></script>
 <script src="vorlan-frame-cost.js"></script>`);
+fs.writeFileSync(path.join(frameCostDir, 'frame-cost-start.js'),
+                 'var Module = {print: text => { window.frameCost = text; }};');
 
 const server = await serve({ '/floors/': floors, '/bench/': frameCostDir, '/': pageDir });
 const browser = await launch();
@@ -41,7 +48,12 @@ async function firstPicture(url) {
   await page.setViewport({ width: 800, height: 600 });
   await page.goto(url);
   await page.waitForFunction(() => performance.getEntriesByName('vorlan-first-picture').length > 0);
-  const at = await page.evaluate(() => performance.getEntriesByName('vorlan-first-picture')[0].startTime);
+  // When the picture came, and on the way: the module fetched, the program started.
+  const at = await page.evaluate(() => ({
+    picture: performance.getEntriesByName('vorlan-first-picture')[0].startTime,
+    fetched: performance.getEntriesByType('resource').find(entry => entry.name.endsWith('/vorlan.wasm'))?.responseEnd,
+    started: performance.getEntriesByName('vorlan-main')[0]?.startTime,
+  }));
   await page.close();
   return at;
 }
@@ -61,22 +73,27 @@ async function mainThreadMs(url, seconds) {
   return ms;
 }
 
-const weight = ['vorlan.html', 'vorlan.js', 'vorlan.wasm']
-  .map(name => zlib.gzipSync(fs.readFileSync(path.join(pageDir, name)), { level: 9 }).length);
+const pageFiles = ['vorlan.html', 'vorlan.css', 'vorlan-start.js', 'vorlan.js', 'vorlan.wasm', 'vorlan.svg'];
+const weight = pageFiles.map(name => zlib.gzipSync(fs.readFileSync(path.join(pageDir, name)), { level: 9 }).length);
 console.log(`page weight after gzip -9: ${(weight.reduce((a, b) => a + b) / 1000).toFixed(1)} KB ` +
-            `(html ${weight[0]}, js ${weight[1]}, wasm ${weight[2]} bytes)`);
+            `(${pageFiles.map((name, i) => `${name} ${weight[i]}`).join(', ')} bytes)`);
 
-const pictures = { program: [], floor: [] };
+const pictures = { program: [], floor: [], fetched: [], started: [] };
 const still = { program: [], floor: [] };
 for (let round = 0; round < rounds; ++round) {
-  pictures.program.push(await firstPicture(`${server.url}/vorlan.html`));
-  pictures.floor.push(await firstPicture(`${server.url}/floors/paint-once.html`));
+  const program = await firstPicture(`${server.url}/vorlan.html`);
+  pictures.program.push(program.picture);
+  pictures.fetched.push(program.fetched);
+  pictures.started.push(program.started);
+  pictures.floor.push((await firstPicture(`${server.url}/floors/paint-once.html`)).picture);
   still.program.push(await mainThreadMs(`${server.url}/vorlan.html`, 5));
   still.floor.push(await mainThreadMs(`${server.url}/floors/empty-loop.html`, 5));
 }
 console.log(`first picture after navigation: ${median(pictures.program).toFixed(0)} ms ` +
             `(${range(pictures.program)}), a page painting a canvas once ${median(pictures.floor).toFixed(0)} ms ` +
-            `(${range(pictures.floor)}): ${(median(pictures.program) / median(pictures.floor)).toFixed(2)} times`);
+            `(${range(pictures.floor)}): ${(median(pictures.program) / median(pictures.floor)).toFixed(2)} times; ` +
+            `on the way, vorlan.wasm fetched at ${median(pictures.fetched).toFixed(0)} ms, ` +
+            `the program started at ${median(pictures.started).toFixed(0)} ms`);
 console.log(`a still page's main-thread time over 5 s: ${median(still.program).toFixed(1)} ms ` +
             `(${range(still.program)}), an empty animation-frame loop ${median(still.floor).toFixed(1)} ms ` +
             `(${range(still.floor)}): ${(median(still.program) / median(still.floor)).toFixed(2)} times`);
@@ -103,4 +120,4 @@ console.log(`a changing 800 x 600 frame in WebAssembly: ${median(costs).toFixed(
 await browser.close();
 await server.close();
 fs.rmSync(floors, { recursive: true, force: true });
-fs.rmSync(path.join(frameCostDir, 'frame-cost.html'), { force: true });
+for (const name of ['frame-cost.html', 'frame-cost-start.js']) fs.rmSync(path.join(frameCostDir, name), { force: true });

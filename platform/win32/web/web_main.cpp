@@ -22,6 +22,7 @@ EM_JS(void, sayStopped, (int exitCode), {
 }  // namespace
 
 int main() {
+    EM_ASM(performance.mark('vorlan-main'));  // where the first picture's time goes, for measuring
     // The name the one line on the console is said under, as on a desktop.
     static char name[] = "vorlan";
     program_invocation_short_name = name;

@@ -32,23 +32,25 @@
       cannotStart(reason, 'Vorlan cannot start: its program, vorlan.wasm, could not be loaded from the server. ' +
                   'Put all of the page\'s files in one folder of the server, or ', ...serveIt);
   };
-  // The module's bytes: over HTTP, compiled as they arrive; from disk (which
-  // Firefox allows a page beside it), read whole.
-  const instantiate = imports => {
-    if (location.protocol === 'file:')
-      return new Promise((resolve, reject) => {
-        const request = new XMLHttpRequest();
-        request.open('GET', 'vorlan.wasm');
-        request.responseType = 'arraybuffer';
-        request.onload = () => (request.response ? resolve(request.response) : reject(new Error('nothing read')));
-        request.onerror = () => reject(new Error('the browser refused to read vorlan.wasm from disk'));
-        request.send();
-      }).then(bytes => WebAssembly.instantiate(bytes, imports));
-    return fetch('vorlan.wasm', { credentials: 'same-origin' }).then(response => {
+  // The module's bytes: over HTTP, compiled as they arrive, from this moment
+  // on, while the script that instantiates it loads and runs; from disk
+  // (which Firefox allows a page beside it), read whole.
+  const compiled = location.protocol === 'file:'
+    ? new Promise((resolve, reject) => {
+      const request = new XMLHttpRequest();
+      request.open('GET', 'vorlan.wasm');
+      request.responseType = 'arraybuffer';
+      request.onload = () => (request.response ? resolve(request.response) : reject(new Error('nothing read')));
+      request.onerror = () => reject(new Error('the browser refused to read vorlan.wasm from disk'));
+      request.send();
+    }).then(bytes => WebAssembly.compile(bytes))
+    : fetch('vorlan.wasm', { credentials: 'same-origin' }).then(response => {
       if (!response.ok) throw new Error(`vorlan.wasm: the server answered ${response.status} ${response.statusText}`);
-      return WebAssembly.instantiateStreaming(response, imports);
+      return WebAssembly.compileStreaming(response);
     });
-  };
+  compiled.catch(() => {});  // said once the program asks for it, below
+  const instantiate = imports => compiled.then(module => WebAssembly.instantiate(module, imports)
+    .then(instance => ({ instance, module })));
 
   globalThis.Module = {
     print: text => console.log(text),
