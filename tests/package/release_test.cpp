@@ -173,10 +173,11 @@ TEST(Release, InstallerInstallsAProgramThatShowsTheSceneUpgradesInPlaceAndUninst
     EXPECT_TRUE(fs::exists(installed / "vorlan.exe"));
 
     // The uninstaller copies itself away and returns at once: what it
-    // removes goes a moment later.
+    // removes goes a moment later, the Start-menu folder after the files.
     ASSERT_TRUE(runInWine({(installed / "Uninstall.exe").string(), "/S"}));
     EXPECT_TRUE(waitFor([] { return !fs::exists(installed); }, 30s, 100ms)) << "every file removed";
-    EXPECT_FALSE(fs::exists(shortcut.parent_path())) << "the Start-menu folder removed";
+    EXPECT_TRUE(waitFor([] { return !fs::exists(shortcut.parent_path()); }, 30s, 100ms))
+        << "the Start-menu folder removed";
     EXPECT_TRUE(waitFor([] { return uninstallEntries() == 0; }, 10s, 100ms))
         << "no entry left in the list of installed programs";
     EXPECT_NE(run("WINEPREFIX='" + prefix.string() + "' WINEDEBUG=-all " WINE
