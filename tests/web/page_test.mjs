@@ -168,6 +168,28 @@ for (const engine of Object.keys(engines)) {
       await page.close();
     });
 
+    // A browser that cannot give the page more memory (a phone, many tabs):
+    // a viewport whose picture does not fit is said once on the console, the
+    // page goes on, and the scene comes at a size that fits.
+    test('where the picture for a viewport does not fit in memory, it says so once and shows the scene that fits',
+         async () => {
+      const { page, errors } = await openProgram({
+        beforeStart: () => {
+          WebAssembly.Memory.prototype.grow = () => { throw new RangeError('no more memory for this page'); };
+        },
+      });
+      await presents(page, 1);
+      await page.setViewport({ width: 3000, height: 2000 });
+      await page.waitForFunction(() => Module.vorlanPage.frames > 30);
+      const stopped = await page.evaluate(() => Module.vorlanExitCode);
+      assert.equal(stopped, undefined, 'the program goes on');
+      assert.deepEqual(errors, ['vorlan: cannot present to the window: out of memory']);
+      await page.setViewport({ width: 800, height: 600 });
+      assert.equal((await showsTheSceneFor(page, 800, 600)).differing, 0);
+      assert.equal(errors.length, 1, `said once: ${errors}`);
+      await page.close();
+    });
+
     // The page in a frame of no size at all, then given one: the program
     // starts as a window made hidden at its full size does, and shows the
     // scene with its proportions once the page has an area.

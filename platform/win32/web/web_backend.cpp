@@ -186,20 +186,36 @@ PixelSpan WebWindowBackend::lockClientPixels(HWND window, std::string& error) {
     const ClientSize css = clientSize(window);
     if (css.width <= 0 || css.height <= 0) return {};
     const ClientSize device = deviceSize(css);
+    // NOTE: a page's memory may not grow as far as a large viewport needs (a
+    // phone, many tabs); built without C++ exceptions, the page would abort
+    // on a failed allocation. The picture is refused instead, as a desktop's
+    // presenter refuses what it cannot share, and comes at a size that fits.
+    const std::size_t count = std::size_t(device.width) * std::size_t(device.height);
+    if (count > m_capacity) {
+        m_pixels.reset();
+        m_capacity = 0;
+        m_pixels.reset(static_cast<std::uint32_t*>(std::malloc(count * sizeof(std::uint32_t))));
+        if (!m_pixels) {
+            m_width = m_height = 0;
+            error = wordsFor<Why::OutOfMemory>();
+            return {};
+        }
+        m_capacity = count;
+    }
     m_width = device.width;
     m_height = device.height;
-    m_pixels.resize(std::size_t(m_width) * std::size_t(m_height));
-    return {m_pixels.data(), m_width, m_height, m_width};
+    return {m_pixels.get(), m_width, m_height, m_width};
 }
 
 bool WebWindowBackend::presentClientPixels(HWND window) {
-    if (m_window != window || m_pixels.empty()) return false;
+    if (m_window != window || !m_pixels || m_width == 0) return false;
     // 0x00RRGGBB to the canvas's bytes R, G, B, A: little-endian words of A B G R,
     // in place: the next present writes every pixel anew.
-    std::transform(m_pixels.begin(), m_pixels.end(), m_pixels.begin(), [](std::uint32_t pixel) {
+    std::uint32_t* const pixels = m_pixels.get();
+    std::transform(pixels, pixels + std::size_t(m_width) * std::size_t(m_height), pixels, [](std::uint32_t pixel) {
         return 0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
     });
-    return putPixels(m_pixels.data(), m_width, m_height) != 0;
+    return putPixels(pixels, m_width, m_height) != 0;
 }
 
 // NOTE: the program's loop never returns to the browser by itself: each

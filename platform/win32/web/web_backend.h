@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,8 +42,13 @@ private:
     bool m_shown = false;
     bool m_canvasOpen = false;
     // The client area in device pixels, as presented: 0x00RRGGBB for the
-    // device to stretch into, then RGBA for the canvas.
-    std::vector<std::uint32_t> m_pixels;
+    // device to stretch into, then RGBA for the canvas. From malloc, which
+    // says when the page's memory cannot grow (the page has no exceptions).
+    struct Free {
+        void operator()(std::uint32_t* pixels) const { std::free(pixels); }
+    };
+    std::unique_ptr<std::uint32_t[], Free> m_pixels;
+    std::size_t m_capacity = 0;  // pixels
     int m_width = 0, m_height = 0;
 };
 
