@@ -39,6 +39,13 @@ XWindow XDesktop::find(const std::string& name) { return findBelow(DefaultRootWi
 
 XWindow XDesktop::findShown(const std::string& name) { return findBelow(DefaultRootWindow(m_display), name, true); }
 
+XWindow XDesktop::focused() {
+    Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus(m_display, &focus, &revertTo);
+    return focus == PointerRoot ? 0 : focus;
+}
+
 std::pair<int, int> XDesktop::size(XWindow window) {
     XWindowAttributes attributes = {};
     if (!XGetWindowAttributes(m_display, window, &attributes)) return {0, 0};

@@ -30,6 +30,8 @@ public:
     // The same, among the windows on screen (viewable) only: a message box
     // beside a hidden window of the same title, say.
     XWindow findShown(const std::string& name);
+    // The window that has the keyboard's focus (a dialog that took it), or 0.
+    XWindow focused();
     std::pair<int, int> size(XWindow window);
     // WM_NAME in UTF-8, as window managers that read only it decode it.
     std::string legacyTitle(XWindow window);

@@ -172,6 +172,28 @@ TEST(Release, InstallerInstallsAProgramThatShowsTheSceneUpgradesInPlaceAndUninst
     EXPECT_EQ(uninstallEntries(), 1) << "one entry, not two";
     EXPECT_TRUE(fs::exists(installed / "vorlan.exe"));
 
+    // Run again over the installed copy and cancelled on its first page
+    // (Escape, then Yes to the question whether to quit): nothing changes.
+    {
+        const std::string setupTitle = "Vorlan " VORLAN_VERSION " Setup";
+        LaunchedProgram setup(wine({(dist / installer).string()}));
+        XWindow page = 0;
+        ASSERT_TRUE(waitFor([&] { return (page = desktop.findShown(setupTitle)) != 0; }, 60s)) << setup.errors();
+        desktop.pressKey(page, "Escape");
+        XWindow question = 0;
+        ASSERT_TRUE(waitFor([&] {
+            question = desktop.focused();
+            return question != 0 && question != page && desktop.legacyTitle(question) == setupTitle;
+        }, 30s)) << "no question whether to quit";
+        desktop.pressKey(question, "Return");
+        EXPECT_EQ(setup.exitCode(30s), 1) << "cancelled" << setup.errors();
+        for (const char* file : {"vorlan.exe", "LICENSE.txt", "README.txt", "Uninstall.exe"})
+            EXPECT_TRUE(fs::exists(installed / file)) << file << " kept";
+        EXPECT_TRUE(fs::exists(shortcut)) << "the shortcut kept";
+        EXPECT_EQ(uninstallEntries(), 1) << "the entry kept";
+        EXPECT_EQ(uninstallValue("DisplayVersion"), VORLAN_VERSION);
+    }
+
     // The uninstaller copies itself away and returns at once: what it
     // removes goes a moment later, the Start-menu folder after the files.
     ASSERT_TRUE(runInWine({(installed / "Uninstall.exe").string(), "/S"}));
