@@ -190,6 +190,37 @@ for (const engine of Object.keys(engines)) {
       await page.close();
     });
 
+    // The program waits for a window it cannot present to, as it does on a
+    // desktop; in a page that wait must give the browser its turn, or the
+    // page would hang and never hear that it has an area again.
+    test('lost for want of memory, then given no area at all, it waits without blocking the page', async () => {
+      const page = await browser.newPage();
+      const errors = [];
+      page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
+      page.on('pageerror', error => errors.push(error.message));
+      await page.setViewport({ width: 1000, height: 800 });
+      await page.evaluateOnNewDocument(() => {
+        WebAssembly.Memory.prototype.grow = () => { throw new RangeError('no more memory for this page'); };
+      });
+      fs.writeFileSync(path.join(scenes, 'in-a-large-frame.html'), '<!DOCTYPE html><title>frame</title><link ' +
+                       'rel="icon" href="/vorlan.svg"><iframe src="/vorlan.html" width="800" height="600"></iframe>');
+      await page.goto(`${server.url}/scenes/in-a-large-frame.html`, { waitUntil: 'domcontentloaded' });
+      const frame = await (await page.waitForSelector('iframe')).contentFrame();
+      await frame.waitForFunction(() => globalThis.Module?.vorlanPage?.presents > 0);
+      await page.$eval('iframe', iframe => { iframe.width = 3000; iframe.height = 2000; });
+      await frame.waitForFunction(() => Module.vorlanPage.frames > 20);
+      await page.$eval('iframe', iframe => { iframe.width = 0; iframe.height = 0; });
+      // Answers at once while the program waits; then given its area back.
+      await new Promise(resolve => setTimeout(resolve, 1000));
+      const answered = await Promise.race([frame.evaluate(() => 'answered'),
+                                           new Promise(resolve => setTimeout(() => resolve('blocked'), 5000))]);
+      assert.equal(answered, 'answered');
+      await page.$eval('iframe', iframe => { iframe.width = 800; iframe.height = 600; });
+      assert.equal((await showsTheSceneFor(frame, 800, 600)).differing, 0);
+      assert.deepEqual(errors, ['vorlan: cannot present to the window: out of memory']);
+      await page.close();
+    });
+
     // The page in a frame of no size at all, then given one: the program
     // starts as a window made hidden at its full size does, and shows the
     // scene with its proportions once the page has an area.
