@@ -83,7 +83,8 @@ constexpr char conversionFor() {
 constexpr bool takes(const char* words, const char* conversions) {
     for (; *words; ++words) {
         if (*words != '%') continue;
-        if (*++words == '%') continue;
+        if (*++words == '\0') return false;  // a lone % at the end
+        if (*words == '%') continue;
         if (*conversions == '\0' || *words != *conversions++) return false;
     }
     return *conversions == '\0';

@@ -192,7 +192,7 @@ PixelSpan WebWindowBackend::lockClientPixels(HWND window, std::string& error) {
     // presenter refuses what it cannot share, and comes at a size that fits.
     const std::size_t count = std::size_t(device.width) * std::size_t(device.height);
     if (count > m_capacity) {
-        m_pixels.reset();
+        m_pixels.reset();  // first, so that the new buffer may take its room
         m_capacity = 0;
         m_pixels.reset(static_cast<std::uint32_t*>(std::malloc(count * sizeof(std::uint32_t))));
         if (!m_pixels) {
