@@ -1,5 +1,5 @@
 // The page's figures, each beside its floor, in one run of the same headless
-// Chromium: its weight, its first picture, a still page's main-thread time,
+// Chromium: its weight, its first picture (and on slow 4G), a still page's main-thread time,
 // and a changing frame's cost in WebAssembly beside the native benchmark's.
 // For people to read; nothing here is asserted.
 //   node tests/web/measure.mjs [ROUNDS]   (from the checkout, after the default preset's build and the web
@@ -43,11 +43,23 @@ fs.writeFileSync(path.join(frameCostDir, 'frame-cost-start.js'),
 const server = await serve({ '/floors/': floors, '/bench/': frameCostDir, '/': pageDir });
 const browser = await launch();
 
-async function firstPicture(url) {
+// DevTools' "Slow 4G" with its processor four times slower: a first visit on
+// a phone, nothing in the cache.
+async function throttle(page) {
+  const session = await page.createCDPSession();
+  await session.send('Network.enable');
+  await session.send('Network.setCacheDisabled', { cacheDisabled: true });
+  await session.send('Network.emulateNetworkConditions', {
+    offline: false, latency: 562.5, downloadThroughput: 1.6e6 / 8 * 0.9, uploadThroughput: 750e3 / 8 * 0.9 });
+  await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+}
+
+async function firstPicture(url, { slow = false } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 600 });
-  await page.goto(url);
-  await page.waitForFunction(() => performance.getEntriesByName('vorlan-first-picture').length > 0);
+  if (slow) await throttle(page);
+  await page.goto(url, { timeout: 120000 });
+  await page.waitForFunction(() => performance.getEntriesByName('vorlan-first-picture').length > 0, { timeout: 120000 });
   // When the picture came, and on the way: the module fetched, the program started.
   const at = await page.evaluate(() => ({
     picture: performance.getEntriesByName('vorlan-first-picture')[0].startTime,
@@ -97,6 +109,16 @@ console.log(`first picture after navigation: ${median(pictures.program).toFixed(
 console.log(`a still page's main-thread time over 5 s: ${median(still.program).toFixed(1)} ms ` +
             `(${range(still.program)}), an empty animation-frame loop ${median(still.floor).toFixed(1)} ms ` +
             `(${range(still.floor)}): ${(median(still.program) / median(still.floor)).toFixed(2)} times`);
+
+const slow = { program: [], floor: [] };
+for (let round = 0; round < Math.min(rounds, 3); ++round) {
+  slow.program.push((await firstPicture(`${server.url}/vorlan.html`, { slow: true })).picture);
+  slow.floor.push((await firstPicture(`${server.url}/floors/paint-once.html`, { slow: true })).picture);
+}
+console.log(`first picture on slow 4G with a 4 times slower processor, nothing cached: ` +
+            `${median(slow.program).toFixed(0)} ms (${range(slow.program)}), the page painting a canvas once ` +
+            `${median(slow.floor).toFixed(0)} ms (${range(slow.floor)}): ` +
+            `${(median(slow.program) / median(slow.floor)).toFixed(2)} times`);
 
 const costs = [];
 for (let round = 0; round < rounds; ++round) {
