@@ -44,6 +44,31 @@ async function openProgram({ width = 800, height = 600, deviceScaleFactor = 1, b
   return { page, errors };
 }
 
+// The program's page in a frame of the size given, inside a page of 1000 x
+// 800: the frame's size is the program's viewport, and can be none at all.
+async function openProgramInFrame({ width, height, beforeStart }) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
+  page.on('pageerror', error => errors.push(error.message));
+  await page.setViewport({ width: 1000, height: 800 });
+  if (beforeStart) await page.evaluateOnNewDocument(beforeStart);
+  const name = `in-a-frame-${width}x${height}.html`;
+  fs.writeFileSync(path.join(scenes, name), '<!DOCTYPE html><title>frame</title><link rel="icon" href="/vorlan.svg">' +
+                   `<iframe src="/vorlan.html" width="${width}" height="${height}"></iframe>`);
+  await page.goto(`${server.url}/scenes/${name}`, { waitUntil: 'domcontentloaded' });
+  const frame = await (await page.waitForSelector('iframe')).contentFrame();
+  const resizeFrame = (newWidth, newHeight) =>
+    page.$eval('iframe', (iframe, w, h) => { iframe.width = w; iframe.height = h; }, newWidth, newHeight);
+  return { page, frame, errors, resizeFrame };
+}
+
+// A browser that cannot give the page more memory than it has (a phone, many
+// tabs), for a page to run under before it starts.
+const memoryCannotGrow = () => {
+  WebAssembly.Memory.prototype.grow = () => { throw new RangeError('no more memory for this page'); };
+};
+
 // The picture on the canvas once it is the offscreen renderer's for this
 // client size, within the time a resize takes to reach it.
 async function showsTheSceneFor(page, width, height) {
@@ -173,11 +198,7 @@ for (const engine of Object.keys(engines)) {
     // page goes on, and the scene comes at a size that fits.
     test('where the picture for a viewport does not fit in memory, it says so once and shows the scene that fits',
          async () => {
-      const { page, errors } = await openProgram({
-        beforeStart: () => {
-          WebAssembly.Memory.prototype.grow = () => { throw new RangeError('no more memory for this page'); };
-        },
-      });
+      const { page, errors } = await openProgram({ beforeStart: memoryCannotGrow });
       await presents(page, 1);
       await page.setViewport({ width: 3000, height: 2000 });
       await page.waitForFunction(() => Module.vorlanPage.frames > 30);
@@ -194,28 +215,18 @@ for (const engine of Object.keys(engines)) {
     // desktop; in a page that wait must give the browser its turn, or the
     // page would hang and never hear that it has an area again.
     test('lost for want of memory, then given no area at all, it waits without blocking the page', async () => {
-      const page = await browser.newPage();
-      const errors = [];
-      page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
-      page.on('pageerror', error => errors.push(error.message));
-      await page.setViewport({ width: 1000, height: 800 });
-      await page.evaluateOnNewDocument(() => {
-        WebAssembly.Memory.prototype.grow = () => { throw new RangeError('no more memory for this page'); };
-      });
-      fs.writeFileSync(path.join(scenes, 'in-a-large-frame.html'), '<!DOCTYPE html><title>frame</title><link ' +
-                       'rel="icon" href="/vorlan.svg"><iframe src="/vorlan.html" width="800" height="600"></iframe>');
-      await page.goto(`${server.url}/scenes/in-a-large-frame.html`, { waitUntil: 'domcontentloaded' });
-      const frame = await (await page.waitForSelector('iframe')).contentFrame();
+      const { page, frame, errors, resizeFrame } =
+        await openProgramInFrame({ width: 800, height: 600, beforeStart: memoryCannotGrow });
       await frame.waitForFunction(() => globalThis.Module?.vorlanPage?.presents > 0);
-      await page.$eval('iframe', iframe => { iframe.width = 3000; iframe.height = 2000; });
+      await resizeFrame(3000, 2000);
       await frame.waitForFunction(() => Module.vorlanPage.frames > 20);
-      await page.$eval('iframe', iframe => { iframe.width = 0; iframe.height = 0; });
+      await resizeFrame(0, 0);
       // Answers at once while the program waits; then given its area back.
       await new Promise(resolve => setTimeout(resolve, 1000));
       const answered = await Promise.race([frame.evaluate(() => 'answered'),
                                            new Promise(resolve => setTimeout(() => resolve('blocked'), 5000))]);
       assert.equal(answered, 'answered');
-      await page.$eval('iframe', iframe => { iframe.width = 800; iframe.height = 600; });
+      await resizeFrame(800, 600);
       assert.equal((await showsTheSceneFor(frame, 800, 600)).differing, 0);
       assert.deepEqual(errors, ['vorlan: cannot present to the window: out of memory']);
       await page.close();
@@ -225,17 +236,9 @@ for (const engine of Object.keys(engines)) {
     // starts as a window made hidden at its full size does, and shows the
     // scene with its proportions once the page has an area.
     test('a viewport of 0 x 0, then a real one', async () => {
-      const page = await browser.newPage();
-      const errors = [];
-      page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
-      page.on('pageerror', error => errors.push(error.message));
-      await page.setViewport({ width: 1000, height: 800 });
-      fs.writeFileSync(path.join(scenes, 'in-a-frame.html'), '<!DOCTYPE html><title>frame</title><link rel="icon" ' +
-                       'href="/vorlan.svg"><iframe src="/vorlan.html" width="0" height="0"></iframe>');
-      await page.goto(`${server.url}/scenes/in-a-frame.html`, { waitUntil: 'domcontentloaded' });
-      const frame = await (await page.waitForSelector('iframe')).contentFrame();
+      const { page, frame, errors, resizeFrame } = await openProgramInFrame({ width: 0, height: 0 });
       await frame.waitForFunction(() => globalThis.Module?.vorlanPage?.frames > 10);
-      await page.$eval('iframe', iframe => { iframe.width = 800; iframe.height = 600; });
+      await resizeFrame(800, 600);
       assert.equal((await showsTheSceneFor(frame, 800, 600)).differing, 0);
       assert.deepEqual(errors, []);
       await page.close();
