@@ -10,15 +10,26 @@ namespace win32 {
 
 namespace failure_detail {
 
+namespace {
+
 // NOTE: the words come from the table, not from the call: the templates that
-// call these have checked each argument against them.
+// call in here have checked each argument against them.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
+void formatInto(char* text, std::size_t size, Why why, va_list arguments) noexcept {
+    std::vsnprintf(text, size, wordsOf(why), arguments);
+}
+void printTo(std::FILE* stream, Why why, va_list arguments) noexcept {
+    std::vfprintf(stream, wordsOf(why), arguments);
+}
+#pragma GCC diagnostic pop
+
+}  // namespace
 
 void formatWords(char* text, std::size_t size, Why why, ...) noexcept {
     va_list arguments;
     va_start(arguments, why);
-    std::vsnprintf(text, size, failureWords[std::size_t(why)], arguments);
+    formatInto(text, size, why, arguments);
     va_end(arguments);
 }
 
@@ -26,7 +37,7 @@ void recordWords(Why why, ...) noexcept {
     Failure& failure = state().failure;
     va_list arguments;
     va_start(arguments, why);
-    std::vsnprintf(failure.reason, sizeof(failure.reason), failureWords[std::size_t(why)], arguments);
+    formatInto(failure.reason, sizeof(failure.reason), why, arguments);
     va_end(arguments);
     failure.why = why;
     failure.recorded = true;
@@ -37,13 +48,11 @@ void sayWords(Why why, ...) noexcept {
     std::fprintf(stderr, "%s: ", programName());
     va_list arguments;
     va_start(arguments, why);
-    std::vfprintf(stderr, failureWords[std::size_t(why)], arguments);
+    printTo(stderr, why, arguments);
     va_end(arguments);
     std::fputc('\n', stderr);
     std::fflush(stderr);
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace failure_detail
 

@@ -68,6 +68,9 @@ inline constexpr const char* failureWords[] = {
 #undef WIN32_FAILURE_WORDS
 };
 
+// The words as they stand, with their conversions unfilled.
+constexpr const char* wordsOf(Why why) { return failureWords[std::size_t(why)]; }
+
 namespace failure_detail {
 
 template <typename Argument>
@@ -93,7 +96,7 @@ constexpr bool takes(const char* words, const char* conversions) {
 template <Why why, typename... Arguments>
 constexpr bool checked() {
     constexpr char conversions[] = {conversionFor<Arguments>()..., '\0'};
-    return takes(failureWords[std::size_t(why)], conversions);
+    return takes(wordsOf(why), conversions);
 }
 
 // The words with their arguments, cut short to fit; allocates nothing.

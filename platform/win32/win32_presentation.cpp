@@ -12,7 +12,7 @@ namespace {
 
 // NOTE: a backend may run out of memory on the way (the reason in words, say);
 // no exception leaves the platform, and these words fit without allocating.
-const char* const outOfMemory = failureWords[std::size_t(Why::OutOfMemory)];
+const char* const outOfMemory = wordsOf(Why::OutOfMemory);
 
 }  // namespace
 

@@ -37,7 +37,7 @@ std::unique_ptr<Sdl2Presenter> pickPresenter(SDL_Window* window, std::size_t& ne
         }
         if (ways[next].missing)
             reasons += (reasons.empty() ? "" : " and ") +
-                       wordsFor<Why::NoPresenterLeft>(failureWords[std::size_t(*ways[next].missing)], why.c_str());
+                       wordsFor<Why::NoPresenterLeft>(wordsOf(*ways[next].missing), why.c_str());
     }
     error = reasons;  // none worth saying, where the ways left were only ours
     return nullptr;
