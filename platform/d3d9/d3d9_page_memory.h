@@ -19,20 +19,20 @@ template <class T>
 class PageMemory {
 public:
     PageMemory() = default;
-    // Throws std::bad_alloc when the memory cannot be had.
+    // Fails as operator new does when the memory cannot be had.
     explicit PageMemory(std::size_t count) : m_size(count) {
         if (count == 0) return;
         const std::size_t bytes = count * sizeof(T);
         if (!hugePagesExist || bytes < hugePage / 8) {  // small: not worth a whole huge page
             m_data = static_cast<T*>(std::calloc(count, sizeof(T)));
-            if (!m_data) throw std::bad_alloc();
+            if (!m_data) noMemory();
             return;
         }
         // Fresh anonymous pages are zero already. Mapped with room to spare,
         // then trimmed to a huge-page boundary at both ends.
         const std::size_t whole = (bytes + hugePage - 1) / hugePage * hugePage;
         void* raw = mmap(nullptr, whole + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED) throw std::bad_alloc();
+        if (raw == MAP_FAILED) noMemory();
         const auto start = reinterpret_cast<std::uintptr_t>(raw);
         const auto aligned = (start + hugePage - 1) / hugePage * hugePage;
         if (aligned > start) munmap(raw, aligned - start);
@@ -69,6 +69,13 @@ public:
     bool empty() const { return m_size == 0; }
 
 private:
+    // The new-handler first, then std::bad_alloc: a program that catches no
+    // exception (the page's build) stops in its handler, saying why.
+    [[noreturn]] static void noMemory() {
+        if (const std::new_handler handler = std::get_new_handler()) handler();
+        throw std::bad_alloc();
+    }
+
     static constexpr std::size_t hugePage = std::size_t(2) << 20;
 #if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
     static constexpr bool hugePagesExist = true;

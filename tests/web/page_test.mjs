@@ -232,6 +232,35 @@ for (const engine of Object.keys(engines)) {
       await page.close();
     });
 
+    // The page's memory full (it cannot grow, and the rest of it is taken),
+    // and the program needs more for a new viewport: built without exceptions
+    // it cannot go on, and stops as it stops on a failure it can say: one
+    // line on the console, its dialog, then the page says it stopped with 1.
+    test('run out of memory, it says so in its dialog and on the console, then the page says it stopped with 1',
+         async () => {
+      const { page, errors } = await openProgram({ beforeStart: memoryCannotGrow });
+      await presents(page, 1);
+      await page.evaluate(() => {
+        for (let size = 1 << 24; size >= 16; size >>= 1) while (Module._malloc(size));
+      });
+      await page.setViewport({ width: 900, height: 700 });
+      await page.waitForSelector('#vorlan-dialog[open]');
+      const said = await page.$eval('#vorlan-dialog', dialog => ({
+        caption: dialog.querySelector('h1').textContent,
+        text: dialog.querySelector('p').textContent,
+        focused: document.activeElement?.textContent,
+      }));
+      assert.deepEqual(said, { caption: title, text: 'out of memory', focused: 'OK' });
+      assert.equal(errors.filter(line => line === 'vorlan: out of memory').length, 1, `said once: ${errors}`);
+      assert.equal(await page.evaluate(() => Module.vorlanExitCode), undefined, 'stopped once the dialog is answered');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => Module.vorlanExitCode !== undefined);
+      assert.equal(await page.evaluate(() => Module.vorlanExitCode), 1);
+      assert.match(await page.$eval('#vorlan-status', status => status.textContent),
+                   /stopped \(exit code 1\)\. Close some tabs or programs, then reload the page/);
+      await page.close();
+    });
+
     // The page in a frame of no size at all, then given one: the program
     // starts as a window made hidden at its full size does, and shows the
     // scene with its proportions once the page has an area.
@@ -298,8 +327,9 @@ for (const engine of Object.keys(engines)) {
 
     // Where the page cannot start at all, it says why in words and what to
     // do, and the console has the line: opened from disk where the browser
-    // loads no WebAssembly from there (Chromium), or served without its
-    // module. Firefox runs the page from disk, as the ZIP's README says.
+    // loads no WebAssembly from there (Chromium), served without its module,
+    // or given no memory for it. Firefox runs the page from disk, as the
+    // ZIP's README says.
     test('where it cannot start, the page says why and what to do', async () => {
       const partial = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-partial-'));
       for (const file of fs.readdirSync(pageDir).filter(name => /^vorlan(\.html|\.css|-start\.js|\.js|\.svg)$/.test(name)))
@@ -312,13 +342,20 @@ for (const engine of Object.keys(engines)) {
         await presents(page, 1);
         await page.close();
       }
-      for (const [how, url, said] of [
+      // As a browser refuses a module its memory (a phone, a 32-bit browser, many tabs).
+      const noMemoryForIt = () => {
+        WebAssembly.instantiate = () =>
+          Promise.reject(new RangeError('WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance'));
+      };
+      for (const [how, url, said, beforeStart] of [
         ...(engine === 'firefox' ? [] : [['opened from disk', fromDisk, /file opened on disk.*python3 -m http\.server/s]]),
         ['served without vorlan.wasm', `${partialServer.url}/vorlan.html`, /vorlan\.wasm, could not be loaded.*python3 -m http\.server/s],
+        ['given no memory', `${server.url}/vorlan.html`, /no memory to give it\. Close some tabs or programs, then reload/, noMemoryForIt],
       ]) {
         const page = await browser.newPage();
         const errors = [];
         page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
+        if (beforeStart) await page.evaluateOnNewDocument(beforeStart);
         await page.goto(url);
         await page.waitForFunction(() => /cannot start/.test(document.getElementById('vorlan-status')?.textContent ?? ''));
         const status = await page.$eval('#vorlan-status', element => element.textContent);

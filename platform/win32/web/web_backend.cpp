@@ -87,14 +87,7 @@ EM_ASYNC_JS(void, nextAnimationFrame, (), {
 });
 
 EM_ASYNC_JS(void, showDialog, (const char* caption, const char* text), {
-    const dialog = document.getElementById('vorlan-dialog');
-    if (!dialog || typeof dialog.showModal !== 'function') return;
-    dialog.querySelector('h1').textContent = UTF8ToString(caption);
-    dialog.querySelector('p').textContent = UTF8ToString(text);
-    const closed = new Promise(resolve => dialog.addEventListener('close', resolve, {once: true}));
-    dialog.showModal();
-    dialog.querySelector('button').focus();
-    await closed;
+    await Module.vorlanShowDialog(UTF8ToString(caption), UTF8ToString(text));
 });
 
 // Past this many device pixels a side, or this many in all, the canvas

@@ -4,20 +4,28 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <new>
 
 #include "web_backend.h"
+#include "win32_failures.h"
 #include "win32_platform.h"
 
 namespace {
 
-EM_JS(void, sayStopped, (int exitCode), {
-    const status = document.getElementById('vorlan-status');
-    if (status) {
-        status.textContent = 'The program has stopped (exit code ' + exitCode + '). Reload the page to start it again.';
-        status.hidden = false;
-    }
-    Module.vorlanExitCode = exitCode;
-});
+EM_JS(void, sayStopped, (int exitCode), { Module.vorlanSayStopped(exitCode); });
+
+EM_JS(void, tellThePageOutOfMemory, (const char* words), { Module.vorlanOutOfMemory = UTF8ToString(words); });
+
+// NOTE: the page's build catches no C++ exception: a failed allocation
+// cannot reach the program's handling of it, and emscripten would stop the
+// page without a word. It stops here instead, having told the page why, which
+// then says so as the program says a failure: its dialog, then the page's
+// last line. Nothing here may allocate from the memory that ran out.
+[[noreturn]] void stopForWantOfMemory() {
+    tellThePageOutOfMemory(win32::wordsOf(win32::Why::OutOfMemory));
+    std::abort();
+}
 
 }  // namespace
 
@@ -26,6 +34,7 @@ int main() {
     // The name the one line on the console is said under, as on a desktop.
     static char name[] = "vorlan";
     program_invocation_short_name = name;
+    std::set_new_handler(stopForWantOfMemory);
 
     win32::WebWindowBackend page;
     win32::installBackend(&page);

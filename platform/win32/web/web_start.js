@@ -1,6 +1,8 @@
 // The page's start: the program's stdout and stderr go to the console, as a
 // desktop program's go to its terminal; where it cannot start at all, the
 // page says why in words, with what to do, and the console has the line.
+// Its dialog and its last words are the page's, whoever has them to say: the
+// program (a message box, its exit) or the page (a program stopped for want of memory).
 'use strict';
 (() => {
   const status = document.getElementById('vorlan-status');
@@ -19,6 +21,26 @@
     console.error(`vorlan: cannot start: ${reason}`);
     say(...explained);
   };
+  const freeMemory = 'Close some tabs or programs, then reload the page to start it again.';
+
+  // A message box: the caption and text, answered by its one button; what the
+  // page does once it is answered.
+  const showDialog = (caption, text) => {
+    const dialog = document.getElementById('vorlan-dialog');
+    if (!dialog || typeof dialog.showModal !== 'function') return Promise.resolve();
+    dialog.querySelector('h1').textContent = caption;
+    dialog.querySelector('p').textContent = text;
+    const closed = new Promise(resolve => dialog.addEventListener('close', resolve, { once: true }));
+    dialog.showModal();
+    dialog.querySelector('button').focus();
+    return closed;
+  };
+  const sayStopped = (exitCode, advice = 'Reload the page to start it again.') => {
+    say(`The program has stopped (exit code ${exitCode}). ${advice}`);
+    Module.vorlanExitCode = exitCode;
+  };
+  // A browser refuses the module its memory with a RangeError, in the words of its engine.
+  const isShortOfMemory = error => error instanceof RangeError || /out of memory/i.test(String(error?.message));
 
   if (typeof WebAssembly !== 'object') {
     say('Vorlan is a program that runs in the page: this needs WebAssembly, which this browser does not offer.');
@@ -54,26 +76,45 @@
 
   globalThis.Module = {
     print: text => console.log(text),
-    printErr: text => console.error(text),
+    // Once the page has said why the program stopped, emscripten's own
+    // "Aborted(…)" would only say it again, in words meant for its developers.
+    printErr: text => { if (!(Module.vorlanStopSaid && text.startsWith('Aborted('))) console.error(text); },
     instantiateWasm: (imports, receive) => {
-      instantiate(imports).then(result => receive(result.instance, result.module),
-                                error => moduleNotLoaded(String(error?.message ?? error)));
+      instantiate(imports).then(result => receive(result.instance, result.module), error => {
+        const reason = String(error?.message ?? error);
+        // Arrived and compiled, but the browser has no memory to give it.
+        if (isShortOfMemory(error))
+          cannotStart(reason, `Vorlan cannot start: the browser has no memory to give it. ${freeMemory}`);
+        else
+          moduleNotLoaded(reason);
+      });
       return {};  // instantiated later, as the module arrives
     },
-    // Emscripten's last word where the program ran out of memory or stopped
-    // on a fault: the page would otherwise stay as it was.
+    vorlanShowDialog: showDialog,
+    vorlanSayStopped: sayStopped,
+    // Emscripten's last word where the program stopped on the spot. Where it
+    // ran out of memory it said so first (vorlanOutOfMemory, its own words),
+    // and stops as it would on a failure it can say: its dialog, then the
+    // page's last line. Any other stop is a fault, said as it is.
     onAbort: what => {
-      const reason = String(what ?? 'stopped');
-      // Emscripten's words for a heap that cannot grow; a fault such as
-      // "memory access out of bounds" is no shortage, and is said as it is.
-      if (/\bOOM\b|out of memory|Cannot enlarge memory/i.test(reason))
-        cannotStart(reason, 'Vorlan ran out of memory and has stopped. Close some tabs or programs, then reload ' +
-                    'the page to start it again.');
-      else
-        cannotStart(reason, `Vorlan has stopped (${reason}). Reload the page to start it again.`);
-      Module.vorlanExitCode ??= 1;
+      Module.vorlanStopSaid = true;
+      const outOfMemory = Module.vorlanOutOfMemory;
+      if (outOfMemory) {
+        console.error(`vorlan: ${outOfMemory}`);
+        showDialog(document.title, outOfMemory).then(() => sayStopped(1, freeMemory));
+      } else {
+        const reason = what ? String(what) : 'aborted';
+        console.error(`vorlan: stopped on a fault: ${reason}`);
+        say(`Vorlan has stopped on a fault (${reason}). Reload the page to start it again.`);
+        Module.vorlanExitCode = 1;
+      }
     },
   };
+  // The abort's error, thrown on through the promise the program was waiting
+  // on (a frame, a dialog), is the same stop said again.
+  addEventListener('unhandledrejection', event => {
+    if (Module.vorlanStopSaid && event.reason instanceof WebAssembly.RuntimeError) event.preventDefault();
+  });
   const script = document.createElement('script');
   script.src = 'vorlan.js';
   script.onerror = () => {
