@@ -25,6 +25,14 @@ TEST(Stretch, SameSizeIsAnExactCopy) {
     Image source = filled(37, 23, 0);
     for (auto& pixel : source.pixels) pixel = random() & 0x00FFFFFF;
     EXPECT_TRUE(stretched(source, 37, 23) == source);
+
+    // Target rows with room between them (a surface's pitch): each row lands at its own pitch.
+    constexpr int pitch = 41;
+    std::vector<std::uint32_t> padded(std::size_t(pitch) * 23, 0xABCDEF);
+    d3d9::Stretcher().stretch(source.pixels.data(), 37, 23, {padded.data(), 37, 23, pitch});
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < pitch; ++x)
+            ASSERT_EQ(padded[std::size_t(y * pitch + x)], x < 37 ? source.at(x, y) : 0xABCDEFu) << x << ", " << y;
 }
 
 TEST(Stretch, OneColourStaysThatColourAtAnySize) {
@@ -87,6 +95,8 @@ TEST(Stretch, APartOfTheClientAreaIsThatPartOfTheWholePicture) {
         {17, 11, 3, 2, 10, 7},    // shrunk
         {40, 90, 5, 31, 20, 40},  // the same width, taller
         {97, 71, 0, 0, 97, 71},   // the whole of it
+        {40, 30, 0, 11, 40, 12},  // the same size: whole rows from the middle, one copy
+        {40, 30, 7, 5, 20, 10},   // the same size: part of each row
     };
     for (const auto& c : cases) {
         const Image whole = stretched(source, c.wholeWidth, c.wholeHeight);

@@ -126,6 +126,15 @@ void Stretcher::stretch(const std::uint32_t* source, int sourceWidth, int source
     if (!target.pixels || target.width <= 0 || target.height <= 0) return;
     const win32::ClientSize whole = target.wholeSize();
     const bool sameWidth = sourceWidth == whole.width;
+    // The same size, whole rows, and rows that follow one another in both:
+    // one copy. (Row by row, in WebAssembly, each row is a call out to the
+    // browser's copy.)
+    if (sameWidth && sourceHeight == whole.height && target.left == 0 && target.width == sourceWidth &&
+        target.pitch == sourceWidth) {
+        std::memcpy(target.pixels, source + std::size_t(target.top) * std::size_t(sourceWidth),
+                    std::size_t(target.height) * std::size_t(sourceWidth) * 4);
+        return;
+    }
     if (!sameWidth) m_columns.prepare(sourceWidth, whole.width);
     m_rows.prepare(sourceHeight, whole.height);
     const std::size_t width = std::size_t(sourceWidth);

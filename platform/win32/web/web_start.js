@@ -122,7 +122,7 @@
       cannotStart('vorlan.js could not be loaded', 'Vorlan cannot start from a file opened on disk here. ', ...serveIt);
     else
       cannotStart('vorlan.js could not be loaded', 'Vorlan cannot start: its script, vorlan.js, could not be ' +
-                  'loaded from the server. Put all five of the page\'s files in one folder, or ', ...serveIt);
+                  'loaded from the server. Put all of the page\'s files in one folder of the server, or ', ...serveIt);
   };
   document.body.appendChild(script);
 })();
