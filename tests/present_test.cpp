@@ -57,6 +57,31 @@ TEST(Present, CopiesTheSceneOnlyWhenTheWindowDoesNotShowItAlready) {
     EXPECT_EQ(scene.presented(), expected);
 }
 
+// A window that takes the picture a band of rows at a time, as a page does,
+// shows the same picture as one that takes it whole: the same size, larger,
+// smaller, a single row; bands of one row, of a few, and of more than there are.
+TEST(Present, ABandOfRowsAtATimeShowsTheSamePictureAsTheWhole) {
+    const struct {
+        int width, height;
+    } sizes[] = {{800, 600}, {1000, 700}, {500, 333}, {801, 1}};
+    for (const auto& size : sizes) {
+        Image whole;
+        {
+            OffscreenScene scene;
+            scene.resizeClient(size.width, size.height);
+            scene.drawFrame();
+            whole = scene.presented();
+        }
+        for (const int rows : {1, 7, 64, 5000}) {
+            OffscreenScene scene;
+            scene.desktop().presentInBandsOf(rows);
+            scene.resizeClient(size.width, size.height);
+            scene.drawFrame();
+            EXPECT_EQ(scene.presented(), whole) << size.width << " x " << size.height << " in bands of " << rows;
+        }
+    }
+}
+
 // Frames that differ in one vertex's colour, or that draw over what an
 // earlier frame left (no clear), always reach the window.
 TEST(Present, CopiesEveryFrameThatMayDiffer) {

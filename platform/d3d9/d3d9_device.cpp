@@ -74,8 +74,12 @@ HRESULT checkParameters(const D3DPRESENT_PARAMETERS& parameters) {
 }
 
 // The back buffer the parameters ask for, its size and format written back
-// into them; none, with the failure, where it cannot be had.
-HRESULT makeBackBuffer(HWND window, D3DPRESENT_PARAMETERS& parameters, std::optional<RenderTarget>& backBuffer) {
+// into them; none, with the failure, where it cannot be had. None either,
+// and no failure, where `current` is the size asked for already: a reset to
+// the same size keeps its buffers (what they hold is undefined after a reset
+// anyway) rather than ask for as much memory again while it holds them.
+HRESULT makeBackBuffer(HWND window, D3DPRESENT_PARAMETERS& parameters, std::optional<RenderTarget>& backBuffer,
+                       const RenderTarget* current = nullptr) {
     // A zero back-buffer size takes the client area's size at this moment,
     // and keeps it: the back buffer is never resized.
     const win32::ClientSize client = win32::clientSize(window);
@@ -87,8 +91,10 @@ HRESULT makeBackBuffer(HWND window, D3DPRESENT_PARAMETERS& parameters, std::opti
         win32::recordFailure<win32::Why::BackBufferTooLarge>(width, height, maxBackBufferSide);
         return D3DERR_INVALIDCALL;
     }
+    const bool keep = current && current->width == int(width) && current->height == int(height) &&
+                      current->depth.empty() == !parameters.EnableAutoDepthStencil;
     try {
-        backBuffer.emplace(int(width), int(height), parameters.EnableAutoDepthStencil);
+        if (!keep) backBuffer.emplace(int(width), int(height), parameters.EnableAutoDepthStencil);
     } catch (const std::bad_alloc&) {
         win32::recordFailure<win32::Why::NoMemoryForBackBuffer>(width, height);
         return D3DERR_OUTOFVIDEOMEMORY;
@@ -179,15 +185,16 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
     if (m_lost && !canPresentAgain()) return D3DERR_DEVICELOST;
     if (const HRESULT refused = checkParameters(*pPresentationParameters); FAILED(refused)) return refused;
     std::optional<RenderTarget> backBuffer;
-    if (const HRESULT failed = makeBackBuffer(m_window, *pPresentationParameters, backBuffer); FAILED(failed)) {
+    if (const HRESULT failed = makeBackBuffer(m_window, *pPresentationParameters, backBuffer, &m_backBuffer);
+        FAILED(failed)) {
         m_lost = true;  // as on the platform, a failed reset leaves the device lost
         return failed;
     }
-    m_backBuffer = std::move(*backBuffer);
+    if (backBuffer) m_backBuffer = std::move(*backBuffer);
     m_paced = pPresentationParameters->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
     m_fingerprint = FrameFingerprint(!m_backBuffer.depth.empty());
     m_commands.discard();
-    m_known.forget();  // new buffers, of nothing drawn
+    m_known.forget();  // buffers of nothing known
     setDefaultState();
     m_lost = false;
     return D3D_OK;
@@ -241,24 +248,29 @@ void Device::executeRecorded() {
 }
 
 bool Device::copyToWindow(HWND window, HRESULT& result) {
-    std::string problem;
-    const win32::PixelSpan client = win32::lockClientPixels(window, problem);
-    if (!problem.empty()) {
-        lose(problem);
-        return false;
+    // A window may take the picture a band of rows at a time (a page keeps
+    // its memory small so): each band is stretched and presented in turn.
+    for (int firstRow = 0;;) {
+        std::string problem;
+        const win32::PixelSpan client = win32::lockClientPixels(window, firstRow, problem);
+        if (!problem.empty()) {
+            lose(problem);
+            return false;
+        }
+        if (!client.pixels || client.height <= 0) return false;
+        m_lossSaid = false;
+        bool whole = true;
+        try {
+            m_stretcher.stretch(m_backBuffer.color.data(), m_backBuffer.width, m_backBuffer.height, client);
+        } catch (const std::bad_alloc&) {
+            result = E_OUTOFMEMORY;  // the stretch's tables for a new client size did not fit
+            whole = false;
+        }
+        // A present that did not reach the window leaves it showing something else.
+        if (!win32::presentClientPixels(window) || !whole) return false;
+        if (!client.rowsFollow) return true;
+        firstRow = client.top + client.height;
     }
-    if (!client.pixels) return false;
-    m_lossSaid = false;
-    bool whole = true;
-    try {
-        m_stretcher.stretch(m_backBuffer.color.data(), m_backBuffer.width, m_backBuffer.height, client);
-    } catch (const std::bad_alloc&) {
-        result = E_OUTOFMEMORY;  // the stretch's tables for a new client size did not fit
-        whole = false;
-    }
-    // A present that did not reach the window leaves it showing something else.
-    const bool reached = win32::presentClientPixels(window);
-    return whole && reached;
 }
 
 void Device::lose(const std::string& problem) {

@@ -22,9 +22,10 @@ bool isLiveWindow(HWND window);
 ClientSize clientSize(HWND window);
 // False, with the reason, when nothing can be shown in the window.
 bool preparePresentation(HWND window, std::string& error);
-// An empty span while the window is minimised or gone, or, with the reason
-// in `error`, when presenting to it failed.
-PixelSpan lockClientPixels(HWND window, std::string& error);
+// The client area's pixels from `firstRow` down, all or a band of them; an
+// empty span while the window is minimised or gone, or, with the reason in
+// `error`, when presenting to it failed.
+PixelSpan lockClientPixels(HWND window, int firstRow, std::string& error);
 // True where the picture reached the window, which is then stamped with it.
 bool presentClientPixels(HWND window);
 // The stamp of the picture the window shows: the one the last present that

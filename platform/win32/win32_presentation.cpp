@@ -33,10 +33,10 @@ bool preparePresentation(HWND window, std::string& error) try {
     return false;
 }
 
-PixelSpan lockClientPixels(HWND window, std::string& error) try {
+PixelSpan lockClientPixels(HWND window, int firstRow, std::string& error) try {
     WindowRecord* record = lookup(window);
     if (!record || record->minimized) return {};
-    const PixelSpan pixels = state().backend->lockClientPixels(window, error);
+    const PixelSpan pixels = state().backend->lockClientPixels(window, firstRow, error);
     if (!error.empty()) losePixels(*record);  // whatever it was presented through is gone
     return pixels;
 } catch (const std::bad_alloc&) {

@@ -19,7 +19,9 @@ struct ClientSize {
 
 // Pixels of a client area, 0x00RRGGBB each, `pitch` pixels from row to row:
 // the whole of it, or, where only part of a huge window can be seen (one far
-// larger than the screen), the part at (left, top) of a client area `whole`.
+// larger than the screen), the part at (left, top) of a client area `whole`,
+// or a band of its rows that the rows below follow (`rowsFollow`), each band
+// locked and presented in turn.
 struct PixelSpan {
     std::uint32_t* pixels = nullptr;
     int width = 0;
@@ -27,6 +29,7 @@ struct PixelSpan {
     std::ptrdiff_t pitch = 0;
     int left = 0, top = 0;
     ClientSize whole = {};  // none: the span is the whole client area
+    bool rowsFollow = false;  // a band: the next lock, from row top + height, has the rows below
     ClientSize wholeSize() const { return whole.width > 0 ? whole : ClientSize{width, height}; }
 };
 
@@ -60,11 +63,13 @@ public:
     // Makes ready to present to the window; false with the reason when
     // nothing can be shown in it.
     virtual bool preparePresentation(HWND window, std::string& error) = 0;
-    // The client area's pixels to present into, or an empty span: with the
-    // reason in `error` when presenting failed, without one when there is
-    // just nothing to draw into (no area). Every non-empty span is handed
-    // back through presentClientPixels.
-    virtual PixelSpan lockClientPixels(HWND window, std::string& error) = 0;
+    // The client area's pixels to present into, from row `firstRow` down:
+    // all of them (or all that can be seen), or a band of as many rows as the
+    // backend takes at a time, which says that rows follow. An empty span
+    // with the reason in `error` when presenting failed, without one when
+    // there is just nothing to draw into (no area). Every non-empty span is
+    // handed back through presentClientPixels.
+    virtual PixelSpan lockClientPixels(HWND window, int firstRow, std::string& error) = 0;
     // Shows what was drawn into the span; true where the picture reached the
     // window. NOTE: a window keeps what the last present that reached it put
     // there until an event says otherwise: a backend reports every way it

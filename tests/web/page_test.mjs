@@ -193,42 +193,55 @@ for (const engine of Object.keys(engines)) {
       await page.close();
     });
 
-    // A browser that cannot give the page more memory (a phone, many tabs):
-    // a viewport whose picture does not fit is said once on the console, the
-    // page goes on, and the scene comes at a size that fits.
-    test('where the picture for a viewport does not fit in memory, it says so once and shows the scene that fits',
+    // A browser that cannot give the page more memory (a phone, many tabs),
+    // and a viewport whose whole picture would not fit in what the page has:
+    // the picture goes to the canvas a band at a time, and the scene shows.
+    test('a viewport whose whole picture the page\'s memory could not hold shows the scene, without a word',
          async () => {
       const { page, errors } = await openProgram({ beforeStart: memoryCannotGrow });
       await presents(page, 1);
       await page.setViewport({ width: 3000, height: 2000 });
-      await page.waitForFunction(() => Module.vorlanPage.frames > 30);
-      const stopped = await page.evaluate(() => Module.vorlanExitCode);
-      assert.equal(stopped, undefined, 'the program goes on');
-      assert.deepEqual(errors, ['vorlan: cannot present to the window: out of memory']);
-      await page.setViewport({ width: 800, height: 600 });
-      assert.equal((await showsTheSceneFor(page, 800, 600)).differing, 0);
-      assert.equal(errors.length, 1, `said once: ${errors}`);
+      assert.equal((await showsTheSceneFor(page, 3000, 2000)).differing, 0);
+      assert.equal(await page.evaluate(() => Module.vorlanExitCode), undefined, 'the program goes on');
+      assert.deepEqual(errors, []);
       await page.close();
     });
 
-    // The program waits for a window it cannot present to, as it does on a
-    // desktop; in a page that wait must give the browser its turn, or the
-    // page would hang and never hear that it has an area again.
-    test('lost for want of memory, then given no area at all, it waits without blocking the page', async () => {
+    // Another part of the page holds its memory when the first picture is
+    // due (it cannot grow, and nearly all of it is taken): the program says
+    // once that it cannot present, and waits as it does on a desktop; in a
+    // page that wait must give the browser its turn, or the page would hang
+    // and never hear that it has an area again. The memory given back, the
+    // scene comes.
+    test('its memory taken when the first picture is due, it says so once, waits without blocking the page, ' +
+         'and shows the scene once the memory is back', async () => {
       const { page, frame, errors, resizeFrame } =
-        await openProgramInFrame({ width: 800, height: 600, beforeStart: memoryCannotGrow });
-      await frame.waitForFunction(() => globalThis.Module?.vorlanPage?.presents > 0);
-      await resizeFrame(3000, 2000);
-      await frame.waitForFunction(() => Module.vorlanPage.frames > 20);
+        await openProgramInFrame({ width: 0, height: 0, beforeStart: memoryCannotGrow });
+      await frame.waitForFunction(() => globalThis.Module?.vorlanPage?.frames > 10);
+      await frame.evaluate(() => {
+        // Room is left for a few small things, not for a picture.
+        const taken = globalThis.takenByThePage = [];
+        for (let size = 1 << 24; size >= 16; size >>= 1)
+          for (let at; (at = Module._malloc(size));) taken.push({ at, size });
+        for (const block of taken.filter(block => block.size <= 1 << 16)) Module._free(block.at);
+      });
+      await resizeFrame(800, 600);
+      const frames = await frame.evaluate(() => Module.vorlanPage.frames);
+      await frame.waitForFunction(since => Module.vorlanPage.frames > since + 20, {}, frames);
+      assert.deepEqual(errors, ['vorlan: cannot present to the window: out of memory']);
+      assert.equal(await frame.evaluate(() => Module.vorlanPage.presents), 0);
       await resizeFrame(0, 0);
-      // Answers at once while the program waits; then given its area back.
+      // Answers at once while the program waits.
       await new Promise(resolve => setTimeout(resolve, 1000));
       const answered = await Promise.race([frame.evaluate(() => 'answered'),
                                            new Promise(resolve => setTimeout(() => resolve('blocked'), 5000))]);
       assert.equal(answered, 'answered');
+      await frame.evaluate(() => { for (const block of takenByThePage) if (block.size > 1 << 16) Module._free(block.at); });
       await resizeFrame(800, 600);
+      await frame.waitForFunction(() => Module.vorlanPage.presents > 0);
       assert.equal((await showsTheSceneFor(frame, 800, 600)).differing, 0);
-      assert.deepEqual(errors, ['vorlan: cannot present to the window: out of memory']);
+      assert.deepEqual(errors, ['vorlan: cannot present to the window: out of memory'], 'said once');
+      assert.equal(await frame.evaluate(() => Module.vorlanExitCode), undefined, 'the program goes on');
       await page.close();
     });
 

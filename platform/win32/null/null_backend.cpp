@@ -49,14 +49,20 @@ bool NullWindowBackend::preparePresentation(HWND window, std::string& error) {
     return find(window) && m_presentationFailure.empty();
 }
 
-PixelSpan NullWindowBackend::lockClientPixels(HWND window, std::string& error) {
+PixelSpan NullWindowBackend::lockClientPixels(HWND window, int firstRow, std::string& error) {
     Window* record = find(window);
     if (!record) return {};
     if (!m_presentationFailure.empty()) {
         error = m_presentationFailure;
         return {};
     }
-    return {record->pixels.data(), record->size.width, record->size.height, record->size.width};
+    const ClientSize size = record->size;
+    if (m_bandRows <= 0) return {record->pixels.data(), size.width, size.height, size.width};
+    const int top = std::clamp(firstRow, 0, size.height);
+    const int rows = std::min(m_bandRows, size.height - top);
+    if (rows <= 0) return {};
+    return {record->pixels.data() + std::size_t(top) * std::size_t(size.width), size.width, rows, size.width, 0, top,
+            size, top + rows < size.height};
 }
 
 bool NullWindowBackend::presentClientPixels(HWND window) {

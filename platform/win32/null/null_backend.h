@@ -35,7 +35,7 @@ public:
     ClientSize clientSize(HWND window) override;
     void pollEvents(std::vector<WindowEvent>& events) override;
     bool preparePresentation(HWND window, std::string& error) override;
-    PixelSpan lockClientPixels(HWND window, std::string& error) override;
+    PixelSpan lockClientPixels(HWND window, int firstRow, std::string& error) override;
     bool presentClientPixels(HWND window) override;
     int refreshRateHz(HWND) override { return m_refreshRateHz; }
     void showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) override;
@@ -66,6 +66,9 @@ public:
     void failPresentation(std::string reason) { m_presentationFailure = std::move(reason); }
     // The next present does not reach its window, which keeps its background.
     void failNextPresent() { m_failNextPresent = true; }
+    // Presents are taken this many rows at a time, as a page takes them;
+    // 0, the default: the whole client area at once.
+    void presentInBandsOf(int rows) { m_bandRows = rows; }
     // Unpaced by default; a rate makes presents wait as on a display.
     void setRefreshRateHz(int hz) { m_refreshRateHz = hz; }
     // Every message box shown (and answered at once), in order.
@@ -91,6 +94,7 @@ private:
     std::string m_presentationFailure;
     bool m_failNextPresent = false;
     int m_refreshRateHz = 0;
+    int m_bandRows = 0;
 };
 
 }  // namespace win32

@@ -289,7 +289,8 @@ bool Sdl2WindowBackend::preparePresentation(HWND window, std::string& error) {
     return false;
 }
 
-PixelSpan Sdl2WindowBackend::lockClientPixels(HWND window, std::string& error) {
+// The whole client area at once, whichever row is asked for.
+PixelSpan Sdl2WindowBackend::lockClientPixels(HWND window, int /*firstRow*/, std::string& error) {
     Window* record = find(window);
     if (!record) return {};
     // NOTE: a way of presenting can fail at any time, not only at the start:

@@ -33,7 +33,7 @@ public:
     ClientSize clientSize(HWND window) override;
     void pollEvents(std::vector<WindowEvent>& events) override;
     bool preparePresentation(HWND window, std::string& error) override;
-    PixelSpan lockClientPixels(HWND window, std::string& error) override;
+    PixelSpan lockClientPixels(HWND window, int firstRow, std::string& error) override;
     bool presentClientPixels(HWND window) override;
     int refreshRateHz(HWND window) override;
     void showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) override;

@@ -61,18 +61,21 @@ EM_JS(void, fillCanvas, (int width, int height, int red, int green, int blue), {
 // The canvas's backing store is sized in device pixels and our own stretch
 // fills it; the page's style stretches the element to the viewport's CSS
 // pixels, one to one with those device pixels, so the lines stay sharp.
-// False where the canvas has lost its context (the browser took its memory
-// back): nothing reaches it until the context is restored.
-EM_JS(int, putPixels, (const void* rgba, int width, int height), {
+// The picture comes a band of rows at a time, from the top; the canvas takes
+// its size with the first band. False where the canvas has lost its context
+// (the browser took its memory back): nothing reaches it until the context
+// is restored.
+EM_JS(int, putPixels, (const void* rgba, int width, int height, int top, int rows), {
     const page = Module.vorlanPage;
     const canvas = page.context.canvas;
     if (page.context.isContextLost && page.context.isContextLost()) return 0;  // no ?.: emcc's minifier predates it
-    if (canvas.width !== width || canvas.height !== height) {
+    if (top === 0 && (canvas.width !== width || canvas.height !== height)) {
         canvas.width = width;
         canvas.height = height;
     }
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    page.context.putImageData(new ImageData(bytes, width, height), 0, 0);
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * rows * 4);
+    page.context.putImageData(new ImageData(bytes, width, rows), 0, top);
+    if (top + rows < height) return 1;
     if (page.presents++ == 0) {
         performance.mark('vorlan-first-picture');
         const loading = document.getElementById('vorlan-status');
@@ -90,12 +93,20 @@ EM_ASYNC_JS(void, showDialog, (const char* caption, const char* text), {
     await Module.vorlanShowDialog(UTF8ToString(caption), UTF8ToString(text));
 });
 
+// NOTE: the picture goes to the canvas a band of this many pixels at a time,
+// not whole: a band's memory is small at any viewport (a whole 4K picture
+// would be 33 MB of the page's memory, each megabyte of it slow to touch the
+// first time), it stays in the processor's cache from the stretch to the
+// canvas, and the canvas takes bands faster than one whole picture.
+constexpr int pixelsPerBand = 1 << 17;
+
 // Past this many device pixels a side, or this many in all, the canvas
 // holds fewer than the screen has and the browser stretches it the rest of
 // the way: a browser's own canvas limits lie near there, and the memory a
 // frame would need grows beyond what a page should take.
 constexpr int largestSide = 8192;
 constexpr double largestArea = 8192.0 * 4608.0;
+static_assert(pixelsPerBand >= largestSide, "a band holds at least one row of the widest canvas");
 
 }  // namespace
 
@@ -174,41 +185,41 @@ bool WebWindowBackend::preparePresentation(HWND window, std::string& error) {
     return m_window == window && canvasOpen(error);
 }
 
-PixelSpan WebWindowBackend::lockClientPixels(HWND window, std::string& error) {
+PixelSpan WebWindowBackend::lockClientPixels(HWND window, int firstRow, std::string& error) {
     if (m_window != window || !canvasOpen(error)) return {};
     const ClientSize css = clientSize(window);
     if (css.width <= 0 || css.height <= 0) return {};
     const ClientSize device = deviceSize(css);
-    // NOTE: a page's memory may not grow as far as a large viewport needs (a
-    // phone, many tabs); built without C++ exceptions, the page would abort
-    // on a failed allocation. The picture is refused instead, as a desktop's
-    // presenter refuses what it cannot share, and comes at a size that fits.
-    const std::size_t count = std::size_t(device.width) * std::size_t(device.height);
-    if (count > m_capacity) {
-        m_pixels.reset();  // first, so that the new buffer may take its room
-        m_capacity = 0;
-        m_pixels.reset(static_cast<std::uint32_t*>(std::malloc(count * sizeof(std::uint32_t))));
+    if (firstRow < 0 || firstRow >= device.height) return {};
+    const int rows = std::min(device.height - firstRow, std::max(1, pixelsPerBand / device.width));
+    // NOTE: the band's memory is had once, at the first present, the same
+    // for any viewport; a page whose memory is full then (a phone, many
+    // tabs, other code on the page) would abort on a failed allocation, the
+    // page catching no exception. The picture is refused instead, as a
+    // desktop's presenter refuses what it cannot share, and comes once the
+    // memory is there.
+    if (!m_pixels) {
+        m_pixels.reset(static_cast<std::uint32_t*>(std::malloc(pixelsPerBand * sizeof(std::uint32_t))));
         if (!m_pixels) {
-            m_width = m_height = 0;
+            m_band = {};
             error = wordsFor<Why::OutOfMemory>();
             return {};
         }
-        m_capacity = count;
     }
-    m_width = device.width;
-    m_height = device.height;
-    return {m_pixels.get(), m_width, m_height, m_width};
+    m_band = {device, firstRow, rows};
+    return {m_pixels.get(), device.width, rows, device.width, 0, firstRow, device, firstRow + rows < device.height};
 }
 
 bool WebWindowBackend::presentClientPixels(HWND window) {
-    if (m_window != window || !m_pixels || m_width == 0) return false;
+    if (m_window != window || !m_pixels || m_band.rows == 0) return false;
     // 0x00RRGGBB to the canvas's bytes R, G, B, A: little-endian words of A B G R,
-    // in place: the next present writes every pixel anew.
+    // in place: the next band is written anew.
     std::uint32_t* const pixels = m_pixels.get();
-    std::transform(pixels, pixels + std::size_t(m_width) * std::size_t(m_height), pixels, [](std::uint32_t pixel) {
-        return 0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
-    });
-    return putPixels(pixels, m_width, m_height) != 0;
+    std::transform(pixels, pixels + std::size_t(m_band.whole.width) * std::size_t(m_band.rows), pixels,
+                   [](std::uint32_t pixel) {
+                       return 0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
+                   });
+    return putPixels(pixels, m_band.whole.width, m_band.whole.height, m_band.top, m_band.rows) != 0;
 }
 
 // NOTE: the program's loop never returns to the browser by itself: each

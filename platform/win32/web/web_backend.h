@@ -25,7 +25,7 @@ public:
     ClientSize clientSize(HWND window) override;
     void pollEvents(std::vector<WindowEvent>& events) override;
     bool preparePresentation(HWND window, std::string& error) override;
-    PixelSpan lockClientPixels(HWND window, std::string& error) override;
+    PixelSpan lockClientPixels(HWND window, int firstRow, std::string& error) override;
     bool presentClientPixels(HWND window) override;
     int refreshRateHz(HWND) override { return 0; }
     bool waitForNextFrame(HWND window) override;
@@ -41,15 +41,18 @@ private:
     ClientSize m_createdSize;  // the client area until the window is shown
     bool m_shown = false;
     bool m_canvasOpen = false;
-    // The client area in device pixels, as presented: 0x00RRGGBB for the
-    // device to stretch into, then RGBA for the canvas. From malloc, which
-    // says when the page's memory cannot grow (the page has no exceptions).
+    // A band of the client area's rows in device pixels, as presented:
+    // 0x00RRGGBB for the device to stretch into, then RGBA for the canvas.
+    // From malloc, which says when the page's memory cannot grow (the page
+    // catches no exception).
     struct Free {
         void operator()(std::uint32_t* pixels) const { std::free(pixels); }
     };
     std::unique_ptr<std::uint32_t[], Free> m_pixels;
-    std::size_t m_capacity = 0;  // pixels
-    int m_width = 0, m_height = 0;
+    struct Band {
+        ClientSize whole;  // the canvas, in device pixels
+        int top = 0, rows = 0;
+    } m_band;
 };
 
 }  // namespace win32
