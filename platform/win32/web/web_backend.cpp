@@ -102,8 +102,8 @@ constexpr int pixelsPerBand = 1 << 17;
 
 // Past this many device pixels a side, or this many in all, the canvas
 // holds fewer than the screen has and the browser stretches it the rest of
-// the way: a browser's own canvas limits lie near there, and the memory a
-// frame would need grows beyond what a page should take.
+// the way: a browser's own canvas limits lie near there, and the canvas's
+// own memory grows beyond what a page should take.
 constexpr int largestSide = 8192;
 constexpr double largestArea = 8192.0 * 4608.0;
 static_assert(pixelsPerBand >= largestSide, "a band holds at least one row of the widest canvas");
