@@ -286,6 +286,27 @@ for (const engine of Object.keys(engines)) {
       await page.close();
     });
 
+    // Shown, the window has its background until a picture covers it: here
+    // the canvas takes none (it says its context is lost, every time), and
+    // the program waits with the page showing the window's background, not
+    // the canvas's transparent nothing.
+    test('shown with no picture to put on it yet, the window shows its background', async () => {
+      const { page } = await openProgram({
+        beforeStart: () => { CanvasRenderingContext2D.prototype.isContextLost = () => true; },
+      });
+      await page.waitForFunction(() => globalThis.Module?.vorlanPage?.context);
+      await new Promise(resolve => setTimeout(resolve, 500));
+      const canvas = await page.evaluate(() => {
+        const { context } = Module.vorlanPage;
+        const { width, height } = context.canvas;
+        const pixels = new Uint32Array(context.getImageData(0, 0, width, height).data.buffer);
+        return { width, height, others: pixels.filter(pixel => pixel !== 0xFFF0F0F0).length,
+                 presents: Module.vorlanPage.presents };
+      });
+      assert.deepEqual(canvas, { width: 800, height: 600, others: 0, presents: 0 });
+      await page.close();
+    });
+
     // A page brought behind another is hidden, a minimised window: it gets no
     // animation frames, so the program's loop makes no turn at all, and
     // nothing is put on the canvas. Shown again, the scene is back.

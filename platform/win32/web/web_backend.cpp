@@ -50,12 +50,24 @@ EM_JS(int, openCanvas, (), {
     return Module.vorlanPage.context ? 1 : 0;
 });
 
-EM_JS(void, fillCanvas, (int width, int height, int red, int green, int blue), {
-    const context = Module.vorlanPage.context;
-    context.canvas.width = width;
-    context.canvas.height = height;
-    context.fillStyle = 'rgb(' + red + ',' + green + ',' + blue + ')';
-    context.fillRect(0, 0, context.canvas.width, context.canvas.height);
+// NOTE: the page shows nothing of the canvas until the program gives the
+// browser its turn, and the program presents its first frame before that:
+// filling a canvas it is about to cover costs the first picture some
+// milliseconds (the canvas's memory touched twice). The background is put
+// there when the program first waits, and only if no picture came since the
+// window was shown: while it waits with nothing to present, the window has
+// its background, as on a desktop.
+EM_JS(void, fillCanvasUnlessPresented, (int width, int height, int red, int green, int blue), {
+    const page = Module.vorlanPage;
+    const presentsWhenShown = page.presents;
+    queueMicrotask(() => {
+        if (page.presents !== presentsWhenShown) return;
+        const context = page.context;
+        context.canvas.width = width;
+        context.canvas.height = height;
+        context.fillStyle = 'rgb(' + red + ',' + green + ',' + blue + ')';
+        context.fillRect(0, 0, width, height);
+    });
 });
 
 // The canvas's backing store is sized in device pixels and our own stretch
@@ -146,8 +158,8 @@ void WebWindowBackend::showWindow(HWND window, ShowState, std::uint32_t backgrou
     std::string noCanvas;  // said when the device is made for it
     if (!canvasOpen(noCanvas)) return;
     const ClientSize size = deviceSize(clientSize(window));
-    fillCanvas(size.width, size.height, int(background >> 16 & 0xFF), int(background >> 8 & 0xFF),
-               int(background & 0xFF));
+    fillCanvasUnlessPresented(size.width, size.height, int(background >> 16 & 0xFF), int(background >> 8 & 0xFF),
+                              int(background & 0xFF));
 }
 
 // NOTE: until it is shown, the window is the one made hidden at the size it
