@@ -2,6 +2,11 @@
 // offscreen, the view alternating between two heights as BM_FrameChanging's
 // does, so that every frame is carried out and copied to the window. Run in
 // a browser by tests/web/measure.mjs, beside the native benchmark's figure.
+// NOTE: the browser runs a module first as it compiled it at once, unoptimised,
+// and optimises its busy functions while it runs. The native figure is the
+// steady state (the benchmark runs before it measures), so this one is read
+// after the first frames, which are said apart: what a resize costs on a page
+// that has drawn no changing frame yet.
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -9,19 +14,28 @@
 #include "offscreen_scene.h"
 #include "scene/scene.h"
 
-int main() try {
-    OffscreenScene scene;  // unpaced: the figure is the work alone
-    scene.drawFrame();
+namespace {
+
+// Microseconds a changing frame took, on average over `frames`.
+double changingFrames(OffscreenScene& scene, int frames) {
     using Clock = std::chrono::steady_clock;
-    constexpr int frames = 2000;
     bool taller = false;
     const auto start = Clock::now();
     for (int i = 0; i < frames; ++i) {
         setProjection(800, 600 + (taller = !taller));
         scene.drawFrame();
     }
-    const double micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / frames;
-    std::printf("changing frame 800x600: %.1f us\n", micros);
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / frames;
+}
+
+}  // namespace
+
+int main() try {
+    OffscreenScene scene;  // unpaced: the figure is the work alone
+    scene.drawFrame();
+    const double first = changingFrames(scene, 500);
+    const double steady = changingFrames(scene, 2000);
+    std::printf("changing frame 800x600: %.1f us, the first 500: %.1f us\n", steady, first);
     return 0;
 } catch (const std::exception& failure) {
     std::fprintf(stderr, "frame-cost: %s\n", failure.what());

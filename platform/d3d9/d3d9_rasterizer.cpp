@@ -64,10 +64,16 @@ struct PixelWriter {
 };
 
 // ceil for |x| < 2^31, without the library call that std::ceil costs on
-// x86-64 processors from before SSE4.1, the baseline of Debian's builds.
+// x86 processors from before SSE4.1, the baseline of Debian's builds.
+// Elsewhere ceil is one instruction, and the conversion is the dear part: in
+// WebAssembly a guarded one, a changing frame 8 % slower.
 inline double ceilInRange(double x) {
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__SSE4_1__)
     const double truncated = double(static_cast<long>(x));
     return truncated < x ? truncated + 1 : truncated;
+#else
+    return std::ceil(x);
+#endif
 }
 
 // How far along u from the column centre the line leaves the diamond, given

@@ -120,24 +120,28 @@ console.log(`first picture on slow 4G with a 4 times slower processor, nothing c
             `${median(slow.floor).toFixed(0)} ms (${range(slow.floor)}): ` +
             `${(median(slow.program) / median(slow.floor)).toFixed(2)} times`);
 
-const costs = [];
+// In turns with the native benchmark, as the machine's speed drifts: the
+// WebAssembly figure steady, and over the first frames, which run partly
+// unoptimised.
+const bench = path.join(root, 'build/bench/vorlan_bench');
+const costs = [], firstCosts = [], natives = [];
 for (let round = 0; round < rounds; ++round) {
   const page = await browser.newPage();
   await page.goto(`${server.url}/bench/frame-cost.html`);
   await page.waitForFunction(() => window.frameCost !== undefined, { timeout: 120000 });
-  costs.push(Number((await page.evaluate(() => window.frameCost)).match(/([\d.]+) us/)[1]));
+  const [steady, first] = [...(await page.evaluate(() => window.frameCost)).matchAll(/([\d.]+) us/g)].map(m => Number(m[1]));
+  costs.push(steady);
+  firstCosts.push(first);
   await page.close();
+  if (!fs.existsSync(bench)) continue;
+  const report = JSON.parse(execFileSync(bench, ['--benchmark_filter=BM_FrameChanging/800/600$', '--benchmark_format=json']));
+  natives.push(report.benchmarks[0].real_time);
 }
-let native = 'not built (the default preset\'s build/bench/vorlan_bench)';
-const bench = path.join(root, 'build/bench/vorlan_bench');
-if (fs.existsSync(bench)) {
-  const report = JSON.parse(execFileSync(bench, ['--benchmark_filter=BM_FrameChanging/800/600$', '--benchmark_format=json',
-                                                 '--benchmark_repetitions=5', '--benchmark_report_aggregates_only=true']));
-  const nativeMedian = report.benchmarks.find(b => b.aggregate_name === 'median').real_time;
-  native = `${nativeMedian.toFixed(1)} us native (BM_FrameChanging, median): ` +
-           `${(median(costs) / nativeMedian).toFixed(2)} times in WebAssembly`;
-}
-console.log(`a changing 800 x 600 frame in WebAssembly: ${median(costs).toFixed(1)} us (${range(costs)}); ${native}`);
+const native = natives.length === 0 ? 'not built (the default preset\'s build/bench/vorlan_bench)'
+  : `${median(natives).toFixed(1)} us native (BM_FrameChanging, ${range(natives)}): ` +
+    `${(median(costs) / median(natives)).toFixed(2)} times in WebAssembly`;
+console.log(`a changing 800 x 600 frame in WebAssembly: ${median(costs).toFixed(1)} us (${range(costs)}), ` +
+            `over its first 500 frames ${median(firstCosts).toFixed(1)} us; ${native}`);
 
 await browser.close();
 await server.close();
