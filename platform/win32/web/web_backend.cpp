@@ -96,9 +96,15 @@ EM_JS(int, putPixels, (const void* rgba, int width, int height, int top, int row
     return 1;
 });
 
-EM_ASYNC_JS(void, nextAnimationFrame, (), {
-    await new Promise(resolve => requestAnimationFrame(resolve));
-    Module.vorlanPage.frames++;
+// NOTE: the wait the program makes every frame, so at its cheapest: a
+// callback for the stack to be rewound, as emscripten's own sleep has, not
+// an async function's promises (a still page's main thread measurably less
+// busy). Named in ASYNCIFY_IMPORTS, as a wait emscripten cannot see.
+EM_JS(void, nextAnimationFrame, (), {
+    return Asyncify.handleSleep(wakeUp => requestAnimationFrame(() => {
+        Module.vorlanPage.frames++;
+        wakeUp();
+    }));
 });
 
 EM_ASYNC_JS(void, showDialog, (const char* caption, const char* text), {
