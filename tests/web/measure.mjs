@@ -110,15 +110,20 @@ console.log(`a still page's main-thread time over 5 s: ${median(still.program).t
             `(${range(still.program)}), an empty animation-frame loop ${median(still.floor).toFixed(1)} ms ` +
             `(${range(still.floor)}): ${(median(still.program) / median(still.floor)).toFixed(2)} times`);
 
-const slow = { program: [], floor: [] };
-for (let round = 0; round < Math.min(rounds, 3); ++round) {
-  slow.program.push((await firstPicture(`${server.url}/vorlan.html`, { slow: true })).picture);
-  slow.floor.push((await firstPicture(`${server.url}/floors/paint-once.html`, { slow: true })).picture);
+// Served as it is, and gzipped, as many hosts serve it: on slow 4G the page's bytes weigh.
+const compressed = await serve({ '/floors/': floors, '/': pageDir }, { compress: true });
+for (const [served, url] of [['as it is', server.url], ['gzipped', compressed.url]]) {
+  const slow = { program: [], floor: [] };
+  for (let round = 0; round < Math.min(rounds, 3); ++round) {
+    slow.program.push((await firstPicture(`${url}/vorlan.html`, { slow: true })).picture);
+    slow.floor.push((await firstPicture(`${url}/floors/paint-once.html`, { slow: true })).picture);
+  }
+  console.log(`first picture on slow 4G with a 4 times slower processor, nothing cached, served ${served}: ` +
+              `${median(slow.program).toFixed(0)} ms (${range(slow.program)}), the page painting a canvas once ` +
+              `${median(slow.floor).toFixed(0)} ms (${range(slow.floor)}): ` +
+              `${(median(slow.program) / median(slow.floor)).toFixed(2)} times`);
 }
-console.log(`first picture on slow 4G with a 4 times slower processor, nothing cached: ` +
-            `${median(slow.program).toFixed(0)} ms (${range(slow.program)}), the page painting a canvas once ` +
-            `${median(slow.floor).toFixed(0)} ms (${range(slow.floor)}): ` +
-            `${(median(slow.program) / median(slow.floor)).toFixed(2)} times`);
+await compressed.close();
 
 // In turns with the native benchmark, as the machine's speed drifts: the
 // WebAssembly figure steady, and over the first frames, which run partly

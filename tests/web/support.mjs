@@ -5,6 +5,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 // Whether the driver is installed (npm ci in tests/web, which
 // scripts/install-deps test runs): a build tree made by hand may lack it.
@@ -18,16 +19,23 @@ const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '
 export const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
 
 // Serves each folder's files under its prefix ("/" for the first), and
-// nothing else, on a free loopback port, under the strict policy.
-export async function serve(folders) {
+// nothing else, on a free loopback port, under the strict policy; with
+// `compress`, gzipped to a browser that takes it, as many hosts serve.
+export async function serve(folders, { compress = false } = {}) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://localhost');
     for (const [prefix, folder] of Object.entries(folders)) {
       if (!url.pathname.startsWith(prefix)) continue;
       const file = path.join(folder, path.normalize(decodeURIComponent(url.pathname.slice(prefix.length))));
       if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) break;
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                                'Content-Security-Policy': strictPolicy, 'X-Content-Type-Options': 'nosniff' });
+      const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                        'Content-Security-Policy': strictPolicy, 'X-Content-Type-Options': 'nosniff' };
+      if (compress && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+        response.writeHead(200, { ...headers, 'Content-Encoding': 'gzip', Vary: 'Accept-Encoding' });
+        response.end(zlib.gzipSync(fs.readFileSync(file), { level: 9 }));
+        return;
+      }
+      response.writeHead(200, headers);
       fs.createReadStream(file).pipe(response);
       return;
     }
@@ -81,9 +89,10 @@ export async function differingPixels(page, url) {
     const reference = new OffscreenCanvas(image.width, image.height).getContext('2d');
     reference.drawImage(image, 0, 0);
     const expected = reference.getImageData(0, 0, image.width, image.height).data;
-    const seen = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    // Not yet the size (an empty canvas has no pixels to read at all).
     if (canvas.width !== image.width || canvas.height !== image.height)
       return { differing: -1, seen: [canvas.width, canvas.height], expected: [image.width, image.height] };
+    const seen = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let differing = 0;
     for (let i = 0; i < seen.length; i += 4)
       if (seen[i] !== expected[i] || seen[i + 1] !== expected[i + 1] || seen[i + 2] !== expected[i + 2]) ++differing;
