@@ -23,16 +23,8 @@ EM_JS(void, listenToThePage, (), {
     if (document.hidden) page.events.push(1);
 });
 
-// NOTE: a window moved to a screen of another pixel ratio keeps its size in
-// CSS pixels, and needs its picture drawn anew for the new device pixels;
-// browsers do not all fire an event for it, so each look compares.
 EM_JS(int, takePageEvent, (), {
-    const page = Module.vorlanPage;
-    if (page.ratio !== devicePixelRatio) {
-        page.ratio = devicePixelRatio;
-        page.events.push(3);
-    }
-    const event = page.events.shift();
+    const event = Module.vorlanPage.events.shift();
     return event === undefined ? -1 : event;
 });
 
@@ -100,9 +92,18 @@ EM_JS(int, putPixels, (const void* rgba, int width, int height, int top, int row
 // callback for the stack to be rewound, as emscripten's own sleep has, not
 // an async function's promises (a still page's main thread measurably less
 // busy). Named in ASYNCIFY_IMPORTS, as a wait emscripten cannot see.
+// NOTE: a window moved to a screen of another pixel ratio keeps its size in
+// CSS pixels, and needs its picture drawn anew for the new device pixels;
+// browsers do not all fire an event for it, so each frame compares, before
+// the program looks at its messages.
 EM_JS(void, nextAnimationFrame, (), {
     return Asyncify.handleSleep(wakeUp => requestAnimationFrame(() => {
-        Module.vorlanPage.frames++;
+        const page = Module.vorlanPage;
+        page.frames++;
+        if (page.ratio !== devicePixelRatio) {
+            page.ratio = devicePixelRatio;
+            page.events.push(3);
+        }
         wakeUp();
     }));
 });
