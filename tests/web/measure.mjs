@@ -70,19 +70,39 @@ async function firstPicture(url, { slow = false } = {}) {
   return at;
 }
 
+// A still page's main thread over some seconds: how long it was in tasks
+// (which swells when a loaded machine keeps the thread waiting for a
+// processor), the processor time it took, and the page's own turn each frame,
+// from the animation frame to its asking for the next (a mean: the page's
+// clock has 100 us steps).
 async function mainThreadMs(url, seconds) {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 600 });
+  await page.evaluateOnNewDocument(() => {
+    const turns = globalThis.vorlanTurns = [];
+    const request = requestAnimationFrame.bind(globalThis);
+    let began;
+    globalThis.requestAnimationFrame = callback => {
+      if (began !== undefined) turns.push(performance.now() - began);
+      began = undefined;
+      return request(time => { began = performance.now(); callback(time); });
+    };
+  });
   await page.goto(url);
   await new Promise(resolve => setTimeout(resolve, 1000));  // past the start
   const session = await page.createCDPSession();
   await session.send('Performance.enable');
-  const busy = async () => (await session.send('Performance.getMetrics')).metrics.find(m => m.name === 'TaskDuration').value;
-  const before = await busy();
+  const read = async () => {
+    const { metrics } = await session.send('Performance.getMetrics');
+    return ['TaskDuration', 'ThreadTime'].map(name => metrics.find(m => m.name === name).value * 1000);
+  };
+  const before = await read();
+  await page.evaluate(() => { vorlanTurns.length = 0; });
   await new Promise(resolve => setTimeout(resolve, seconds * 1000));
-  const ms = (await busy() - before) * 1000;
+  const [inTasks, processor] = (await read()).map((value, i) => value - before[i]);
+  const turn = await page.evaluate(() => vorlanTurns.reduce((sum, ms) => sum + ms, 0) / vorlanTurns.length * 1000);
   await page.close();
-  return ms;
+  return { inTasks, processor, turn };
 }
 
 const pageFiles = ['vorlan.html', 'vorlan.css', 'vorlan-start.js', 'vorlan.js', 'vorlan.wasm', 'vorlan.svg'];
@@ -92,6 +112,10 @@ console.log(`page weight after gzip -9: ${(weight.reduce((a, b) => a + b) / 1000
 
 const pictures = { program: [], floor: [], fetched: [], started: [] };
 const still = { program: [], floor: [] };
+const stillFigure = which => `${median(still.program.map(m => m[which])).toFixed(1)} ms ` +
+  `(${range(still.program.map(m => m[which]))}), an empty animation-frame loop ` +
+  `${median(still.floor.map(m => m[which])).toFixed(1)} ms (${range(still.floor.map(m => m[which]))}): ` +
+  `${(median(still.program.map(m => m[which])) / median(still.floor.map(m => m[which]))).toFixed(2)} times`;
 for (let round = 0; round < rounds; ++round) {
   const program = await firstPicture(`${server.url}/vorlan.html`);
   pictures.program.push(program.picture);
@@ -106,9 +130,10 @@ console.log(`first picture after navigation: ${median(pictures.program).toFixed(
             `(${range(pictures.floor)}): ${(median(pictures.program) / median(pictures.floor)).toFixed(2)} times; ` +
             `on the way, vorlan.wasm fetched at ${median(pictures.fetched).toFixed(0)} ms, ` +
             `the program started at ${median(pictures.started).toFixed(0)} ms`);
-console.log(`a still page's main-thread time over 5 s: ${median(still.program).toFixed(1)} ms ` +
-            `(${range(still.program)}), an empty animation-frame loop ${median(still.floor).toFixed(1)} ms ` +
-            `(${range(still.floor)}): ${(median(still.program) / median(still.floor)).toFixed(2)} times`);
+console.log(`a still page's main thread over 5 s, in tasks: ${stillFigure('inTasks')}; ` +
+            `its processor time: ${stillFigure('processor')}; its turn each frame ` +
+            `${median(still.program.map(m => m.turn)).toFixed(0)} us, the empty loop's ` +
+            `${median(still.floor.map(m => m.turn)).toFixed(0)} us`);
 
 // Served as it is, and gzipped, as many hosts serve it: on slow 4G the page's bytes weigh.
 const compressed = await serve({ '/floors/': floors, '/': pageDir }, { compress: true });
