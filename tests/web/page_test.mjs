@@ -294,8 +294,9 @@ for (const engine of Object.keys(engines)) {
       const { page } = await openProgram({
         beforeStart: () => { CanvasRenderingContext2D.prototype.isContextLost = () => true; },
       });
-      await page.waitForFunction(() => globalThis.Module?.vorlanPage?.context);
-      await new Promise(resolve => setTimeout(resolve, 500));
+      // A canvas the program has not sized yet is the browser's 300 x 150.
+      await page.waitForFunction(() => globalThis.Module?.vorlanPage?.context?.canvas.width === 800,
+                                 { timeout: 20000 }).catch(() => {});
       const canvas = await page.evaluate(() => {
         const { context } = Module.vorlanPage;
         const { width, height } = context.canvas;
