@@ -291,21 +291,26 @@ for (const engine of Object.keys(engines)) {
     // the program waits with the page showing the window's background, not
     // the canvas's transparent nothing.
     test('shown with no picture to put on it yet, the window shows its background', async () => {
-      const { page } = await openProgram({
-        beforeStart: () => { CanvasRenderingContext2D.prototype.isContextLost = () => true; },
-      });
-      // A canvas the program has not sized yet is the browser's 300 x 150.
-      await page.waitForFunction(() => globalThis.Module?.vorlanPage?.context?.canvas.width === 800,
-                                 { timeout: 20000 }).catch(() => {});
-      const canvas = await page.evaluate(() => {
-        const { context } = Module.vorlanPage;
-        const { width, height } = context.canvas;
-        const pixels = new Uint32Array(context.getImageData(0, 0, width, height).data.buffer);
-        return { width, height, others: pixels.filter(pixel => pixel !== 0xFFF0F0F0).length,
-                 presents: Module.vorlanPage.presents };
-      });
-      assert.deepEqual(canvas, { width: 800, height: 600, others: 0, presents: 0 });
-      await page.close();
+      for (const [width, height, deviceScaleFactor] of [[800, 600, 1], [375, 667, 2]]) {
+        const { page } = await openProgram({
+          width, height, deviceScaleFactor,
+          beforeStart: () => { CanvasRenderingContext2D.prototype.isContextLost = () => true; },
+        });
+        const pixelsAcross = width * deviceScaleFactor, pixelsDown = height * deviceScaleFactor;
+        // A canvas the program has not sized yet is the browser's 300 x 150.
+        await page.waitForFunction(across => globalThis.Module?.vorlanPage?.context?.canvas.width === across,
+                                   { timeout: 20000 }, pixelsAcross).catch(() => {});
+        const canvas = await page.evaluate(() => {
+          const { context } = Module.vorlanPage;
+          const { width, height } = context.canvas;
+          const pixels = new Uint32Array(context.getImageData(0, 0, width, height).data.buffer);
+          return { width, height, others: pixels.filter(pixel => pixel !== 0xFFF0F0F0).length,
+                   presents: Module.vorlanPage.presents };
+        });
+        assert.deepEqual(canvas, { width: pixelsAcross, height: pixelsDown, others: 0, presents: 0 },
+                         `opened at ${width} x ${height}, ${deviceScaleFactor} pixels a CSS pixel`);
+        await page.close();
+      }
     });
 
     // A page brought behind another is hidden, a minimised window: it gets no
