@@ -92,10 +92,10 @@ EM_JS(int, putPixels, (const void* rgba, int width, int height, int top, int row
 // callback for the stack to be rewound, as emscripten's own sleep has, not
 // an async function's promises (a still page's main thread measurably less
 // busy). Named in ASYNCIFY_IMPORTS, as a wait emscripten cannot see.
-// NOTE: a window moved to a screen of another pixel ratio keeps its size in
-// CSS pixels, and needs its picture drawn anew for the new device pixels;
-// browsers do not all fire an event for it, so each frame compares, before
-// the program looks at its messages.
+// Each frame also compares the pixel ratio, before the program looks at its
+// messages: a window moved to a screen of another ratio keeps its size in
+// CSS pixels and needs its picture drawn anew for the new device pixels,
+// and browsers do not all fire an event for it.
 EM_JS(void, nextAnimationFrame, (), {
     return Asyncify.handleSleep(wakeUp => requestAnimationFrame(() => {
         const page = Module.vorlanPage;
