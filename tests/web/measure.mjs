@@ -63,7 +63,7 @@ async function firstPicture(url, { slow = false } = {}) {
   // When the picture came, and on the way: the module fetched, the program started.
   const at = await page.evaluate(() => ({
     picture: performance.getEntriesByName('vorlan-first-picture')[0].startTime,
-    fetched: performance.getEntriesByType('resource').find(entry => entry.name.endsWith('/vorlan.wasm'))?.responseEnd,
+    fetched: performance.getEntriesByType('resource').find(entry => entry.name.endsWith('/vorlan.wasm.gz'))?.responseEnd,
     started: performance.getEntriesByName('vorlan-main')[0]?.startTime,
   }));
   await page.close();
@@ -105,10 +105,14 @@ async function mainThreadMs(url, seconds) {
   return { inTasks, processor, turn };
 }
 
-const pageFiles = ['vorlan.html', 'vorlan.css', 'vorlan-start.js', 'vorlan.js', 'vorlan.wasm', 'vorlan.svg'];
+// What a browser fetches (the module gzipped, as the page asks for it),
+// served as it is and gzipped.
+const pageFiles = ['vorlan.html', 'vorlan.css', 'vorlan-start.js', 'vorlan.js', 'vorlan.wasm.gz', 'vorlan.svg'];
+const asItIs = pageFiles.map(name => fs.statSync(path.join(pageDir, name)).size);
 const weight = pageFiles.map(name => zlib.gzipSync(fs.readFileSync(path.join(pageDir, name)), { level: 9 }).length);
-console.log(`page weight after gzip -9: ${(weight.reduce((a, b) => a + b) / 1000).toFixed(1)} KB ` +
-            `(${pageFiles.map((name, i) => `${name} ${weight[i]}`).join(', ')} bytes)`);
+const kilobytes = sizes => `${(sizes.reduce((a, b) => a + b) / 1000).toFixed(1)} KB`;
+console.log(`page weight as it is ${kilobytes(asItIs)}, after gzip -9 ${kilobytes(weight)} ` +
+            `(${pageFiles.map((name, i) => `${name} ${asItIs[i]}, ${weight[i]}`).join('; ')} bytes)`);
 
 const pictures = { program: [], floor: [], fetched: [], started: [] };
 const still = { program: [], floor: [] };
@@ -128,7 +132,7 @@ for (let round = 0; round < rounds; ++round) {
 console.log(`first picture after navigation: ${median(pictures.program).toFixed(0)} ms ` +
             `(${range(pictures.program)}), a page painting a canvas once ${median(pictures.floor).toFixed(0)} ms ` +
             `(${range(pictures.floor)}): ${(median(pictures.program) / median(pictures.floor)).toFixed(2)} times; ` +
-            `on the way, vorlan.wasm fetched at ${median(pictures.fetched).toFixed(0)} ms, ` +
+            `on the way, vorlan.wasm.gz fetched at ${median(pictures.fetched).toFixed(0)} ms, ` +
             `the program started at ${median(pictures.started).toFixed(0)} ms`);
 console.log(`a still page's main thread over 5 s, in tasks: ${stillFigure('inTasks')}; ` +
             `its processor time: ${stillFigure('processor')}; its turn each frame ` +

@@ -33,14 +33,14 @@ after(async () => {
 });
 
 // A page of the program, its console errors and page errors collected.
-async function openProgram({ width = 800, height = 600, deviceScaleFactor = 1, beforeStart } = {}) {
+async function openProgram({ width = 800, height = 600, deviceScaleFactor = 1, beforeStart, from = server } = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
   page.on('pageerror', error => errors.push(error.message));
   await page.setViewport({ width, height, deviceScaleFactor });
   if (beforeStart) await page.evaluateOnNewDocument(beforeStart);
-  await page.goto(`${server.url}/vorlan.html`);
+  await page.goto(`${from.url}/vorlan.html`);
   return { page, errors };
 }
 
@@ -106,6 +106,33 @@ for (const engine of Object.keys(engines)) {
       assert.equal(await presentsSoFar(page), shown);
       assert.deepEqual(errors, []);
       await page.close();
+    });
+
+    // The module travels gzipped and the page inflates it, whatever the
+    // server makes of a .gz file; a browser that cannot inflate has it as it is.
+    test('served as hosts serve it, in a browser that inflates or not, the module reaches the first picture', async () => {
+      for (const [how, serving, beforeStart, fetched] of [
+        ['served as it is', {}, undefined, ['vorlan.wasm.gz']],
+        ['every response gzipped again', { compress: true }, undefined, ['vorlan.wasm.gz']],
+        ['the .gz ending taken for an encoding', { gzAsEncoding: true }, undefined, ['vorlan.wasm.gz']],
+        // The page's preload of the gzipped module is wasted there.
+        ['in a browser that cannot inflate', {}, () => { delete globalThis.DecompressionStream; }, ['vorlan.wasm', 'vorlan.wasm.gz']],
+      ]) {
+        const from = await serve({ '/scenes/': scenes, '/': pageDir }, serving);
+        try {
+          const { page, errors } = await openProgram({ from, beforeStart });
+          await presents(page, 1);
+          assert.deepEqual(await showsTheSceneFor(page, 800, 600),
+                           { differing: 0, seen: [800, 600], expected: [800, 600] }, how);
+          const modules = await page.evaluate(() => [...new Set(performance.getEntriesByType('resource')
+            .map(entry => new URL(entry.name).pathname.slice(1)).filter(name => name.startsWith('vorlan.wasm')))].sort());
+          assert.deepEqual(modules, fetched, how);
+          assert.deepEqual(errors, [], how);
+          await page.close();
+        } finally {
+          await from.close();  // a server left listening would keep the test run from ending
+        }
+      }
     });
 
     // People open the page on whatever they have: the first picture already
@@ -389,7 +416,7 @@ for (const engine of Object.keys(engines)) {
       };
       for (const [how, url, said, beforeStart] of [
         ...(engine === 'firefox' ? [] : [['opened from disk', fromDisk, /file opened on disk.*python3 -m http\.server/s]]),
-        ['served without vorlan.wasm', `${partialServer.url}/vorlan.html`, /vorlan\.wasm, could not be loaded.*python3 -m http\.server/s],
+        ['served without its module', `${partialServer.url}/vorlan.html`, /vorlan\.wasm\.gz, could not be loaded.*python3 -m http\.server/s],
         ['given no memory', `${server.url}/vorlan.html`, /no memory to give it\. Close some tabs or programs, then reload/, noMemoryForIt],
       ]) {
         const page = await browser.newPage();

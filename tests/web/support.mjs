@@ -13,23 +13,27 @@ export const driverInstalled = fs.existsSync(new URL('./node_modules/puppeteer-c
 export const driverMissing = 'the tests\' driver is not installed (npm ci in tests/web; scripts/install-deps test does it)';
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.png': 'image/png', '.css': 'text/css', '.svg': 'image/svg+xml' };
+                '.png': 'image/png', '.css': 'text/css', '.svg': 'image/svg+xml', '.gz': 'application/gzip' };
 
 // What a careful host sets, and what the page must work under.
 export const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
 
 // Serves each folder's files under its prefix ("/" for the first), and
 // nothing else, on a free loopback port, under the strict policy; with
-// `compress`, gzipped to a browser that takes it, as many hosts serve.
-export async function serve(folders, { compress = false } = {}) {
+// `compress`, every response gzipped to a browser that takes it, as many
+// hosts serve; with `gzAsEncoding`, a file ending .gz as the file before that
+// ending, gzip-encoded, as a host that takes the ending for an encoding does.
+export async function serve(folders, { compress = false, gzAsEncoding = false } = {}) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://localhost');
     for (const [prefix, folder] of Object.entries(folders)) {
       if (!url.pathname.startsWith(prefix)) continue;
       const file = path.join(folder, path.normalize(decodeURIComponent(url.pathname.slice(prefix.length))));
       if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) break;
-      const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                        'Content-Security-Policy': strictPolicy, 'X-Content-Type-Options': 'nosniff' };
+      const encoded = gzAsEncoding && file.endsWith('.gz');
+      const headers = { 'Content-Type': types[path.extname(encoded ? file.slice(0, -3) : file)] || 'application/octet-stream',
+                        'Content-Security-Policy': strictPolicy, 'X-Content-Type-Options': 'nosniff',
+                        ...(encoded && { 'Content-Encoding': 'gzip' }) };
       if (compress && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
         response.writeHead(200, { ...headers, 'Content-Encoding': 'gzip', Vary: 'Accept-Encoding' });
         response.end(zlib.gzipSync(fs.readFileSync(file), { level: 9 }));

@@ -46,13 +46,46 @@
     say('Vorlan is a program that runs in the page: this needs WebAssembly, which this browser does not offer.');
     return;
   }
+  // The module travels gzipped, some 45 KB for 100, and the page inflates
+  // it as it arrives: many servers send files as they are. A browser that
+  // cannot inflate a stream has the module as it is.
+  const moduleFile = typeof DecompressionStream === 'function' ? 'vorlan.wasm.gz' : 'vorlan.wasm';
   const moduleNotLoaded = reason => {
     if (location.protocol === 'file:')
       cannotStart(reason, 'Vorlan cannot start from a file opened on disk: this browser loads WebAssembly over ' +
                   'HTTP only. ', ...serveIt);
     else
-      cannotStart(reason, 'Vorlan cannot start: its program, vorlan.wasm, could not be loaded from the server. ' +
+      cannotStart(reason, `Vorlan cannot start: its program, ${moduleFile}, could not be loaded from the server. ` +
                   'Put all of the page\'s files in one folder of the server, or ', ...serveIt);
+  };
+  // NOTE: by its bytes, not by its headers, whether it is gzip still: a
+  // server that gzips every response sends the file gzipped twice and the
+  // browser takes one layer off, and one that takes the .gz ending for an
+  // encoding sends it as gzip-encoded and the browser takes off the only one.
+  const inflatedModule = async response => {
+    const reader = response.body.getReader();
+    const head = [];
+    let read = 0, ended = false;
+    while (read < 2 && !ended) {
+      const chunk = await reader.read();
+      ended = chunk.done;
+      if (!ended) {
+        head.push(chunk.value);
+        read += chunk.value.length;
+      }
+    }
+    const bytes = new ReadableStream({
+      start: controller => { head.forEach(chunk => controller.enqueue(chunk)); if (ended) controller.close(); },
+      pull: async controller => {
+        const chunk = await reader.read();
+        if (chunk.done) controller.close(); else controller.enqueue(chunk.value);
+      },
+      cancel: reason => reader.cancel(reason),
+    });
+    const [first, second] = head.flatMap(chunk => [...chunk.subarray(0, 2)]);
+    const gzip = first === 0x1f && second === 0x8b;
+    return new Response(gzip ? bytes.pipeThrough(new DecompressionStream('gzip')) : bytes,
+                        { headers: { 'Content-Type': 'application/wasm' } });
   };
   // The module's bytes: over HTTP, compiled as they arrive, from this moment
   // on, while the script that instantiates it loads and runs; from disk
@@ -66,9 +99,9 @@
       request.onerror = () => reject(new Error('the browser refused to read vorlan.wasm from disk'));
       request.send();
     }).then(bytes => WebAssembly.compile(bytes))
-    : fetch('vorlan.wasm', { credentials: 'same-origin' }).then(response => {
-      if (!response.ok) throw new Error(`vorlan.wasm: the server answered ${response.status} ${response.statusText}`);
-      return WebAssembly.compileStreaming(response);
+    : fetch(moduleFile, { credentials: 'same-origin' }).then(async response => {
+      if (!response.ok) throw new Error(`${moduleFile}: the server answered ${response.status} ${response.statusText}`);
+      return WebAssembly.compileStreaming(moduleFile === 'vorlan.wasm' ? response : await inflatedModule(response));
     });
   compiled.catch(() => {});  // said once the program asks for it, below
   const instantiate = imports => compiled.then(module => WebAssembly.instantiate(module, imports)
