@@ -3,7 +3,7 @@
 // and a changing frame's cost in WebAssembly beside the native benchmark's.
 // For people to read; nothing here is asserted.
 //   node tests/web/measure.mjs [ROUNDS]   (from the checkout, after the default preset's build and the web
-//   preset's with -DBUILD_TESTING=ON, which builds the frame-cost page)
+//   preset's with -DBUILD_TESTING=ON, which builds the frame-cost page and the floors in WebAssembly)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -39,6 +39,13 @@ fs.writeFileSync(path.join(frameCostDir, 'frame-cost.html'), `<!DOCTYPE html><ti
 <script src="vorlan-frame-cost.js"></script>`);
 fs.writeFileSync(path.join(frameCostDir, 'frame-cost-start.js'),
                  'var Module = {print: text => { window.frameCost = text; }};');
+// The same floors in WebAssembly, emscripten's glue and all: what is left
+// between them and the page is the page's own.
+fs.writeFileSync(path.join(frameCostDir, 'floor-paint-once.html'), `<!DOCTYPE html><title>floor</title>
+<link rel="icon" href="data:,"><link rel="stylesheet" href="/floors/floor.css">
+<canvas width="800" height="600"></canvas><script src="vorlan-floor-paint-once.js"></script>`);
+fs.writeFileSync(path.join(frameCostDir, 'floor-frame-loop.html'), `<!DOCTYPE html><title>floor</title>
+<link rel="icon" href="data:,"><script src="vorlan-floor-frame-loop.js"></script>`);
 
 const server = await serve({ '/floors/': floors, '/bench/': frameCostDir, '/': pageDir });
 const browser = await launch();
@@ -114,30 +121,37 @@ const kilobytes = sizes => `${(sizes.reduce((a, b) => a + b) / 1000).toFixed(1)}
 console.log(`page weight as it is ${kilobytes(asItIs)}, after gzip -9 ${kilobytes(weight)} ` +
             `(${pageFiles.map((name, i) => `${name} ${asItIs[i]}, ${weight[i]}`).join('; ')} bytes)`);
 
-const pictures = { program: [], floor: [], fetched: [], started: [] };
-const still = { program: [], floor: [] };
-const stillFigure = which => `${median(still.program.map(m => m[which])).toFixed(1)} ms ` +
-  `(${range(still.program.map(m => m[which]))}), an empty animation-frame loop ` +
-  `${median(still.floor.map(m => m[which])).toFixed(1)} ms (${range(still.floor.map(m => m[which]))}): ` +
-  `${(median(still.program.map(m => m[which])) / median(still.floor.map(m => m[which]))).toFixed(2)} times`;
+const pictures = { program: [], floor: [], wasmFloor: [], fetched: [], started: [] };
+const still = { program: [], floor: [], wasmFloor: [] };
+const beside = (values, floor) => `${(median(values) / median(floor)).toFixed(2)} times`;
+const stillFigure = which => {
+  const [program, floor, wasmFloor] = ['program', 'floor', 'wasmFloor'].map(page => still[page].map(m => m[which]));
+  return `${median(program).toFixed(1)} ms (${range(program)}), an empty animation-frame loop ` +
+    `${median(floor).toFixed(1)} ms (${range(floor)}): ${beside(program, floor)}, and one in WebAssembly ` +
+    `${median(wasmFloor).toFixed(1)} ms: ${beside(program, wasmFloor)}`;
+};
 for (let round = 0; round < rounds; ++round) {
   const program = await firstPicture(`${server.url}/vorlan.html`);
   pictures.program.push(program.picture);
   pictures.fetched.push(program.fetched);
   pictures.started.push(program.started);
   pictures.floor.push((await firstPicture(`${server.url}/floors/paint-once.html`)).picture);
+  pictures.wasmFloor.push((await firstPicture(`${server.url}/bench/floor-paint-once.html`)).picture);
   still.program.push(await mainThreadMs(`${server.url}/vorlan.html`, 5));
   still.floor.push(await mainThreadMs(`${server.url}/floors/empty-loop.html`, 5));
+  still.wasmFloor.push(await mainThreadMs(`${server.url}/bench/floor-frame-loop.html`, 5));
 }
 console.log(`first picture after navigation: ${median(pictures.program).toFixed(0)} ms ` +
             `(${range(pictures.program)}), a page painting a canvas once ${median(pictures.floor).toFixed(0)} ms ` +
-            `(${range(pictures.floor)}): ${(median(pictures.program) / median(pictures.floor)).toFixed(2)} times; ` +
+            `(${range(pictures.floor)}): ${beside(pictures.program, pictures.floor)}, and one painting it from ` +
+            `WebAssembly ${median(pictures.wasmFloor).toFixed(0)} ms: ${beside(pictures.program, pictures.wasmFloor)}; ` +
             `on the way, vorlan.wasm.gz fetched at ${median(pictures.fetched).toFixed(0)} ms, ` +
             `the program started at ${median(pictures.started).toFixed(0)} ms`);
 console.log(`a still page's main thread over 5 s, in tasks: ${stillFigure('inTasks')}; ` +
             `its processor time: ${stillFigure('processor')}; its turn each frame ` +
             `${median(still.program.map(m => m.turn)).toFixed(0)} us, the empty loop's ` +
-            `${median(still.floor.map(m => m.turn)).toFixed(0)} us`);
+            `${median(still.floor.map(m => m.turn)).toFixed(0)} us, the one in WebAssembly's ` +
+            `${median(still.wasmFloor.map(m => m.turn)).toFixed(0)} us`);
 
 // Served as it is, and gzipped, as many hosts serve it: on slow 4G the page's bytes weigh.
 const compressed = await serve({ '/floors/': floors, '/': pageDir }, { compress: true });
@@ -180,4 +194,5 @@ console.log(`a changing 800 x 600 frame in WebAssembly: ${median(costs).toFixed(
 await browser.close();
 await server.close();
 fs.rmSync(floors, { recursive: true, force: true });
-for (const name of ['frame-cost.html', 'frame-cost-start.js']) fs.rmSync(path.join(frameCostDir, name), { force: true });
+for (const name of ['frame-cost.html', 'frame-cost-start.js', 'floor-paint-once.html', 'floor-frame-loop.html'])
+  fs.rmSync(path.join(frameCostDir, name), { force: true });
