@@ -109,16 +109,22 @@ for (const engine of Object.keys(engines)) {
     });
 
     // The module travels gzipped and the page inflates it, whatever the
-    // server makes of a .gz file; a browser that cannot inflate has it as it is.
+    // server makes of a .gz file; a browser that cannot inflate, or a server
+    // without the gzipped file, gives it as it is.
     test('served as hosts serve it, in a browser that inflates or not, the module reaches the first picture', async () => {
-      for (const [how, serving, beforeStart, fetched] of [
-        ['served as it is', {}, undefined, ['vorlan.wasm.gz']],
-        ['every response gzipped again', { compress: true }, undefined, ['vorlan.wasm.gz']],
-        ['the .gz ending taken for an encoding', { gzAsEncoding: true }, undefined, ['vorlan.wasm.gz']],
+      const withoutGzipped = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-without-gzipped-'));
+      for (const file of fs.readdirSync(pageDir).filter(name => /^vorlan.*\.(html|css|js|svg|wasm)$/.test(name)))
+        fs.copyFileSync(path.join(pageDir, file), path.join(withoutGzipped, file));
+      for (const [how, folder, serving, beforeStart, fetched] of [
+        ['served as it is', pageDir, {}, undefined, ['vorlan.wasm.gz']],
+        ['every response gzipped again', pageDir, { compress: true }, undefined, ['vorlan.wasm.gz']],
+        ['the .gz ending taken for an encoding', pageDir, { gzAsEncoding: true }, undefined, ['vorlan.wasm.gz']],
         // The page's preload of the gzipped module is wasted there.
-        ['in a browser that cannot inflate', {}, () => { delete globalThis.DecompressionStream; }, ['vorlan.wasm', 'vorlan.wasm.gz']],
+        ['in a browser that cannot inflate', pageDir, {}, () => { delete globalThis.DecompressionStream; },
+         ['vorlan.wasm', 'vorlan.wasm.gz']],
+        ['served without the gzipped module', withoutGzipped, {}, undefined, ['vorlan.wasm', 'vorlan.wasm.gz']],
       ]) {
-        const from = await serve({ '/scenes/': scenes, '/': pageDir }, serving);
+        const from = await serve({ '/scenes/': scenes, '/': folder }, serving);
         try {
           const { page, errors } = await openProgram({ from, beforeStart });
           await presents(page, 1);
@@ -127,12 +133,14 @@ for (const engine of Object.keys(engines)) {
           const modules = await page.evaluate(() => [...new Set(performance.getEntriesByType('resource')
             .map(entry => new URL(entry.name).pathname.slice(1)).filter(name => name.startsWith('vorlan.wasm')))].sort());
           assert.deepEqual(modules, fetched, how);
-          assert.deepEqual(errors, [], how);
+          // Where the gzipped file is missing the browser notes the 404 itself.
+          assert.deepEqual(errors.filter(line => !(folder === withoutGzipped && /\b404\b/.test(line))), [], how);
           await page.close();
         } finally {
           await from.close();  // a server left listening would keep the test run from ending
         }
       }
+      fs.rmSync(withoutGzipped, { recursive: true, force: true });
     });
 
     // People open the page on whatever they have: the first picture already
@@ -416,7 +424,7 @@ for (const engine of Object.keys(engines)) {
       };
       for (const [how, url, said, beforeStart] of [
         ...(engine === 'firefox' ? [] : [['opened from disk', fromDisk, /file opened on disk.*python3 -m http\.server/s]]),
-        ['served without its module', `${partialServer.url}/vorlan.html`, /vorlan\.wasm\.gz, could not be loaded.*python3 -m http\.server/s],
+        ['served without its module', `${partialServer.url}/vorlan.html`, /vorlan\.wasm, could not be loaded.*python3 -m http\.server/s],
         ['given no memory', `${server.url}/vorlan.html`, /no memory to give it\. Close some tabs or programs, then reload/, noMemoryForIt],
       ]) {
         const page = await browser.newPage();

@@ -46,18 +46,18 @@
     say('Vorlan is a program that runs in the page: this needs WebAssembly, which this browser does not offer.');
     return;
   }
-  // The module travels gzipped, some 45 KB for 100, and the page inflates
-  // it as it arrives: many servers send files as they are. A browser that
-  // cannot inflate a stream has the module as it is.
-  const moduleFile = typeof DecompressionStream === 'function' ? 'vorlan.wasm.gz' : 'vorlan.wasm';
   const moduleNotLoaded = reason => {
     if (location.protocol === 'file:')
       cannotStart(reason, 'Vorlan cannot start from a file opened on disk: this browser loads WebAssembly over ' +
                   'HTTP only. ', ...serveIt);
     else
-      cannotStart(reason, `Vorlan cannot start: its program, ${moduleFile}, could not be loaded from the server. ` +
+      cannotStart(reason, 'Vorlan cannot start: its program, vorlan.wasm, could not be loaded from the server. ' +
                   'Put all of the page\'s files in one folder of the server, or ', ...serveIt);
   };
+  const fetchModule = file => fetch(file, { credentials: 'same-origin' }).then(response => {
+    if (!response.ok) throw new Error(`${file}: the server answered ${response.status} ${response.statusText}`);
+    return response;
+  });
   // NOTE: by its bytes, not by its headers, whether it is gzip still: a
   // server that gzips every response sends the file gzipped twice and the
   // browser takes one layer off, and one that takes the .gz ending for an
@@ -99,10 +99,13 @@
       request.onerror = () => reject(new Error('the browser refused to read vorlan.wasm from disk'));
       request.send();
     }).then(bytes => WebAssembly.compile(bytes))
-    : fetch(moduleFile, { credentials: 'same-origin' }).then(async response => {
-      if (!response.ok) throw new Error(`${moduleFile}: the server answered ${response.status} ${response.statusText}`);
-      return WebAssembly.compileStreaming(moduleFile === 'vorlan.wasm' ? response : await inflatedModule(response));
-    });
+    // The module travels gzipped, some 45 KB for 100, and the page inflates
+    // it as it arrives: many servers send files as they are. A browser that
+    // cannot inflate a stream, or a server without the gzipped file, gives
+    // the module as it is.
+    : (typeof DecompressionStream === 'function'
+      ? fetchModule('vorlan.wasm.gz').then(inflatedModule, () => fetchModule('vorlan.wasm'))
+      : fetchModule('vorlan.wasm')).then(response => WebAssembly.compileStreaming(response));
   compiled.catch(() => {});  // said once the program asks for it, below
   const instantiate = imports => compiled.then(module => WebAssembly.instantiate(module, imports)
     .then(instance => ({ instance, module })));
