@@ -89,7 +89,10 @@
   };
   // The module's bytes: over HTTP, compiled as they arrive, from this moment
   // on, while the script that instantiates it loads and runs; from disk
-  // (which Firefox allows a page beside it), read whole.
+  // (which Firefox allows a page beside it), read whole. Over HTTP they
+  // travel gzipped (some 45 KB for 100: many servers send files as they
+  // are) and are inflated as they arrive; a browser that cannot inflate a
+  // stream, or a server without the gzipped file, gives them as they are.
   const compiled = location.protocol === 'file:'
     ? new Promise((resolve, reject) => {
       const request = new XMLHttpRequest();
@@ -99,10 +102,6 @@
       request.onerror = () => reject(new Error('the browser refused to read vorlan.wasm from disk'));
       request.send();
     }).then(bytes => WebAssembly.compile(bytes))
-    // The module travels gzipped, some 45 KB for 100, and the page inflates
-    // it as it arrives: many servers send files as they are. A browser that
-    // cannot inflate a stream, or a server without the gzipped file, gives
-    // the module as it is.
     : (typeof DecompressionStream === 'function'
       ? fetchModule('vorlan.wasm.gz').then(inflatedModule, () => fetchModule('vorlan.wasm'))
       : fetchModule('vorlan.wasm')).then(response => WebAssembly.compileStreaming(response));
