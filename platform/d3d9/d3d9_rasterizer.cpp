@@ -65,8 +65,8 @@ struct PixelWriter {
 
 // ceil for |x| < 2^31, without the library call that std::ceil costs on
 // x86 processors from before SSE4.1, the baseline of Debian's builds.
-// Elsewhere ceil is one instruction, and the conversion is the dear part: in
-// WebAssembly a guarded one, a changing frame 8 % slower.
+// Elsewhere ceil is one instruction and the conversion the dearer way: in
+// WebAssembly the conversion made a changing frame 8 % slower.
 inline double ceilInRange(double x) {
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(__SSE4_1__)
     const double truncated = double(static_cast<long>(x));

@@ -111,10 +111,11 @@ for (const engine of Object.keys(engines)) {
     // The module travels gzipped and the page inflates it, whatever the
     // server makes of a .gz file; a browser that cannot inflate, or a server
     // without the gzipped file, gives it as it is.
-    test('served as hosts serve it, in a browser that inflates or not, the module reaches the first picture', async () => {
+    test('served as hosts serve it, in a browser that inflates or not, the module reaches the first picture', async t => {
       const withoutGzipped = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-without-gzipped-'));
       for (const file of fs.readdirSync(pageDir).filter(name => /^vorlan.*\.(html|css|js|svg|wasm)$/.test(name)))
         fs.copyFileSync(path.join(pageDir, file), path.join(withoutGzipped, file));
+      t.after(() => fs.rmSync(withoutGzipped, { recursive: true, force: true }));  // whether or not a case fails
       for (const [how, folder, serving, beforeStart, fetched] of [
         ['served as it is', pageDir, {}, undefined, ['vorlan.wasm.gz']],
         ['every response gzipped again', pageDir, { compress: true }, undefined, ['vorlan.wasm.gz']],
@@ -140,7 +141,6 @@ for (const engine of Object.keys(engines)) {
           await from.close();  // a server left listening would keep the test run from ending
         }
       }
-      fs.rmSync(withoutGzipped, { recursive: true, force: true });
     });
 
     // People open the page on whatever they have: the first picture already
