@@ -443,6 +443,19 @@ for (const engine of Object.keys(engines)) {
     });
 
     test('it tells a screen reader what the picture is, and says it is loading until the first picture', async () => {
+      // A module slow to come (held here for good): the loading words are seen.
+      const waiting = await browser.newPage();
+      await waiting.setRequestInterception(true);
+      waiting.on('request', request => { if (!/vorlan\.wasm/.test(new URL(request.url()).pathname)) request.continue(); });
+      waiting.goto(`${server.url}/vorlan.html`).catch(() => {});  // its load never ends
+      const seen = () => {
+        const status = document.getElementById('vorlan-status');
+        return status && getComputedStyle(status).position === 'fixed' && status.checkVisibility();  // styled, and shown
+      };
+      await waiting.waitForFunction(seen);
+      assert.match(await waiting.$eval('#vorlan-status', status => status.textContent), /Loading Vorlan/);
+      await waiting.close();
+
       const { page, errors } = await openProgram();
       const canvas = await page.$eval('#vorlan-window', canvas => [canvas.getAttribute('role'), canvas.getAttribute('aria-label')]);
       assert.equal(canvas[0], 'img');
