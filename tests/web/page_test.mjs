@@ -470,6 +470,7 @@ for (const engine of Object.keys(engines)) {
       const { page } = await openProgram({ beforeStart: () => { delete globalThis.WebAssembly; } });
       const status = await page.waitForSelector('#vorlan-status:not([hidden])');
       assert.match(await status.evaluate(element => element.textContent), /needs WebAssembly/);
+      assert.ok(await status.evaluate(element => element.checkVisibility()), 'said at once, not after the loading words\' wait');
       await page.close();
     });
   });

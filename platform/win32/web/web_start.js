@@ -13,6 +13,7 @@
       code.textContent = part.code;
       return code;
     }));
+    status.classList.remove('vorlan-loading');  // said now, not when the loading words would have been
     status.hidden = false;
   };
   const serveIt = ['Serve this folder over HTTP instead: run ', { code: 'python3 -m http.server --bind 127.0.0.1 8000' },
