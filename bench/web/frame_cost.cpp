@@ -2,17 +2,22 @@
 // offscreen, the view alternating between two heights as BM_FrameChanging's
 // does, so that every frame is carried out and copied to the window. Run in
 // a browser by tests/web/measure.mjs, beside the native benchmark's figure.
+// Then what the page adds to such a frame before its canvas takes it: the
+// picture's conversion to the canvas's bytes.
 // NOTE: the browser runs a module first as it compiled it at once, unoptimised,
 // and optimises its busy functions while it runs. The native figure is the
 // steady state (the benchmark runs before it measures), so this one is read
 // after the first frames, which are said apart: what a resize costs on a page
 // that has drawn no changing frame yet.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 #include "offscreen_scene.h"
 #include "scene/scene.h"
+#include "web_canvas_bytes.h"
 
 namespace {
 
@@ -28,6 +33,22 @@ double changingFrames(OffscreenScene& scene, int frames) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / frames;
 }
 
+// Where the conversion leaves its bytes, as the page's canvas would read them.
+std::vector<std::uint32_t> picture(800 * 600, 0x00FFFF00u);
+
+// NOTE: a call of its own, as each present is in the page: a browser
+// optimises a function for its next call, never one already running, and
+// the loop below runs once.
+[[gnu::noinline]] void convertPicture() { win32::toCanvasBytes(picture.data(), picture.size()); }
+
+// Microseconds an 800 x 600 picture's conversion took, on average over `times`.
+double canvasBytes(int times) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    for (int i = 0; i < times; ++i) convertPicture();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / times;
+}
+
 }  // namespace
 
 int main() try {
@@ -35,7 +56,10 @@ int main() try {
     scene.drawFrame();
     const double first = changingFrames(scene, 500);
     const double steady = changingFrames(scene, 2000);
-    std::printf("changing frame 800x600: %.1f us, the first 500: %.1f us\n", steady, first);
+    canvasBytes(500);  // read steady, as the frame is
+    const double converted = canvasBytes(2000);
+    std::printf("changing frame 800x600: %.1f us, the first 500: %.1f us; its canvas bytes: %.1f us\n", steady, first,
+                converted);
     return 0;
 } catch (const std::exception& failure) {
     std::fprintf(stderr, "frame-cost: %s\n", failure.what());

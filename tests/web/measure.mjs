@@ -1,6 +1,6 @@
 // The page's figures, each beside its floor, in one run of the same headless
 // Chromium: its weight, its first picture (and on slow 4G), a still page's main-thread time,
-// and a changing frame's cost in WebAssembly beside the native benchmark's.
+// and a changing frame's cost in WebAssembly beside the native benchmark's, with what the page adds to it.
 // For people to read; nothing here is asserted.
 //   node tests/web/measure.mjs [ROUNDS]   (from the checkout, after the default preset's build and the web
 //   preset's with -DBUILD_TESTING=ON, which builds the frame-cost page and the floors in WebAssembly)
@@ -172,14 +172,16 @@ await compressed.close();
 // WebAssembly figure steady, and over the first frames, which run partly
 // unoptimised.
 const bench = path.join(root, 'build/bench/vorlan_bench');
-const costs = [], firstCosts = [], natives = [];
+const costs = [], firstCosts = [], conversions = [], natives = [];
 for (let round = 0; round < rounds; ++round) {
   const page = await browser.newPage();
   await page.goto(`${server.url}/bench/frame-cost.html`);
   await page.waitForFunction(() => window.frameCost !== undefined, { timeout: 120000 });
-  const [steady, first] = [...(await page.evaluate(() => window.frameCost)).matchAll(/([\d.]+) us/g)].map(m => Number(m[1]));
+  const [steady, first, conversion] =
+    [...(await page.evaluate(() => window.frameCost)).matchAll(/([\d.]+) us/g)].map(m => Number(m[1]));
   costs.push(steady);
   firstCosts.push(first);
+  conversions.push(conversion);
   await page.close();
   if (!fs.existsSync(bench)) continue;
   const report = JSON.parse(execFileSync(bench, ['--benchmark_filter=BM_FrameChanging/800/600$', '--benchmark_format=json']));
@@ -189,7 +191,8 @@ const native = natives.length === 0 ? 'not built (the default preset\'s build/be
   : `${median(natives).toFixed(1)} us native (BM_FrameChanging, ${range(natives)}): ` +
     `${(median(costs) / median(natives)).toFixed(2)} times in WebAssembly`;
 console.log(`a changing 800 x 600 frame in WebAssembly: ${median(costs).toFixed(1)} us (${range(costs)}), ` +
-            `over its first 500 frames ${median(firstCosts).toFixed(1)} us; ${native}`);
+            `over its first 500 frames ${median(firstCosts).toFixed(1)} us; ${native}; and the page's conversion of ` +
+            `its picture to the canvas's bytes ${median(conversions).toFixed(1)} us (${range(conversions)})`);
 
 await browser.close();
 await server.close();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "web_canvas_bytes.h"
 #include "win32_failures.h"
 
 namespace {
@@ -231,13 +232,9 @@ PixelSpan WebWindowBackend::lockClientPixels(HWND window, int firstRow, std::str
 
 bool WebWindowBackend::presentClientPixels(HWND window) {
     if (m_window != window || !m_pixels || m_band.rows == 0) return false;
-    // 0x00RRGGBB to the canvas's bytes R, G, B, A: little-endian words of A B G R,
-    // in place: the next band is written anew.
+    // In place: the next band is written anew.
     std::uint32_t* const pixels = m_pixels.get();
-    std::transform(pixels, pixels + std::size_t(m_band.whole.width) * std::size_t(m_band.rows), pixels,
-                   [](std::uint32_t pixel) {
-                       return 0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
-                   });
+    toCanvasBytes(pixels, std::size_t(m_band.whole.width) * std::size_t(m_band.rows));
     return putPixels(pixels, m_band.whole.width, m_band.whole.height, m_band.top, m_band.rows) != 0;
 }
 
