@@ -3,7 +3,8 @@
 // does, so that every frame is carried out and copied to the window. Run in
 // a browser by tests/web/measure.mjs, beside the native benchmark's figure.
 // Then what the page adds to such a frame before its canvas takes it: the
-// picture's conversion to the canvas's bytes.
+// picture's conversion to the canvas's bytes; and what the program's start
+// and first frame cost before the browser has optimised anything.
 // NOTE: the browser runs a module first as it compiled it at once, unoptimised,
 // and optimises its busy functions while it runs. The native figure is the
 // steady state (the benchmark runs before it measures), so this one is read
@@ -52,14 +53,19 @@ double canvasBytes(int times) {
 }  // namespace
 
 int main() try {
+    // The program's start and first frame, as the page's first picture has
+    // them: every call run for the first time, unoptimised, on fresh memory.
+    const auto started = std::chrono::steady_clock::now();
     OffscreenScene scene;  // unpaced: the figure is the work alone
     scene.drawFrame();
+    const double firstFrame = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
     const double first = changingFrames(scene, 500);
     const double steady = changingFrames(scene, 2000);
     canvasBytes(500);  // read steady, as the frame is
     const double converted = canvasBytes(2000);
-    std::printf("changing frame 800x600: %.1f us, the first 500: %.1f us; its canvas bytes: %.1f us\n", steady, first,
-                converted);
+    std::printf("changing frame 800x600: %.1f us, the first 500: %.1f us; its canvas bytes: %.1f us; "
+                "the start and first frame: %.1f us\n",
+                steady, first, converted, firstFrame);
     return 0;
 } catch (const std::exception& failure) {
     std::fprintf(stderr, "frame-cost: %s\n", failure.what());

@@ -172,16 +172,17 @@ await compressed.close();
 // WebAssembly figure steady, and over the first frames, which run partly
 // unoptimised.
 const bench = path.join(root, 'build/bench/vorlan_bench');
-const costs = [], firstCosts = [], conversions = [], natives = [];
+const costs = [], firstCosts = [], conversions = [], starts = [], natives = [];
 for (let round = 0; round < rounds; ++round) {
   const page = await browser.newPage();
   await page.goto(`${server.url}/bench/frame-cost.html`);
   await page.waitForFunction(() => window.frameCost !== undefined, { timeout: 120000 });
-  const [steady, first, conversion] =
+  const [steady, first, conversion, start] =
     [...(await page.evaluate(() => window.frameCost)).matchAll(/([\d.]+) us/g)].map(m => Number(m[1]));
   costs.push(steady);
   firstCosts.push(first);
   conversions.push(conversion);
+  starts.push(start / 1000);
   await page.close();
   if (!fs.existsSync(bench)) continue;
   const report = JSON.parse(execFileSync(bench, ['--benchmark_filter=BM_FrameChanging/800/600$', '--benchmark_format=json']));
@@ -193,6 +194,8 @@ const native = natives.length === 0 ? 'not built (the default preset\'s build/be
 console.log(`a changing 800 x 600 frame in WebAssembly: ${median(costs).toFixed(1)} us (${range(costs)}), ` +
             `over its first 500 frames ${median(firstCosts).toFixed(1)} us; ${native}; and the page's conversion of ` +
             `its picture to the canvas's bytes ${median(conversions).toFixed(1)} us (${range(conversions)})`);
+console.log(`the program's start and first frame in WebAssembly, offscreen, before anything is optimised: ` +
+            `${median(starts).toFixed(1)} ms (${range(starts)})`);
 
 await browser.close();
 await server.close();
