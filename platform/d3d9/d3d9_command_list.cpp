@@ -1,12 +1,26 @@
 #include "d3d9_command_list.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <span>
 
 namespace d3d9 {
 
 namespace {
+
+// NOTE: WebAssembly without SIMD stores at most 64 bits at a time, and a
+// fill of 32-bit pixels compiles to one store a pixel: two a store clear a
+// picture in half the time once the browser has optimised it, and in a
+// fraction of it before (the first picture's clear). Natively the compiler
+// vectorises either form alike.
+void fillColor(std::uint32_t* at, std::size_t count, std::uint32_t color) {
+    const std::uint64_t two = std::uint64_t{color} << 32 | color;
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2) std::memcpy(at + i, &two, sizeof two);
+    if (i < count) at[i] = color;
+}
 
 void clearRect(RenderTarget& target, DWORD flags, LONG x1, LONG y1, LONG x2, LONG y2, std::uint32_t color,
                std::uint16_t depth) {
@@ -20,7 +34,7 @@ void clearRect(RenderTarget& target, DWORD flags, LONG x1, LONG y1, LONG x2, LON
     const std::size_t run = wholeRows ? span * std::size_t(bottom - top) : span;
     for (std::size_t row = 0; row < rows; ++row) {
         const std::size_t at = (std::size_t(top) + row) * width + std::size_t(left);
-        if (flags & D3DCLEAR_TARGET) std::fill_n(target.color.data() + at, run, color);
+        if (flags & D3DCLEAR_TARGET) fillColor(target.color.data() + at, run, color);
         if (flags & D3DCLEAR_ZBUFFER) std::fill_n(target.depth.data() + at, run, depth);
     }
 }
