@@ -55,10 +55,11 @@ double canvasBytes(int times) {
 int main() try {
     // The program's start and first frame, as the page's first picture has
     // them: every call run for the first time, unoptimised, on fresh memory.
-    const auto started = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
     OffscreenScene scene;  // unpaced: the figure is the work alone
     scene.drawFrame();
-    const double firstFrame = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
+    const double firstFrame = std::chrono::duration<double, std::micro>(Clock::now() - started).count();
     const double first = changingFrames(scene, 500);
     const double steady = changingFrames(scene, 2000);
     canvasBytes(500);  // read steady, as the frame is

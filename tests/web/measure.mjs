@@ -1,6 +1,7 @@
 // The page's figures, each beside its floor, in one run of the same headless
 // Chromium: its weight, its first picture (and on slow 4G), a still page's main-thread time,
-// and a changing frame's cost in WebAssembly beside the native benchmark's, with what the page adds to it.
+// a changing frame's cost in WebAssembly beside the native benchmark's, with what the page adds to it,
+// and the program's start and first frame in WebAssembly before anything is optimised.
 // For people to read; nothing here is asserted.
 //   node tests/web/measure.mjs [ROUNDS]   (from the checkout, after the default preset's build and the web
 //   preset's with -DBUILD_TESTING=ON, which builds the frame-cost page and the floors in WebAssembly)

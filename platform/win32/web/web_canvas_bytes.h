@@ -13,7 +13,7 @@ namespace win32 {
 // picture's in the browser's first, unoptimised compilation. Two pixels a
 // 64-bit word is the cheapest form in both engines, before and after they
 // optimise it: a pixel a word costs up to twice as much, and a rotation,
-// as cheap once optimised, three times as much before in Chromium.
+// as cheap once optimised, four times as much before in Chromium.
 inline void toCanvasBytes(std::uint32_t* pixels, std::size_t count) {
     const auto convert = [](std::uint64_t two) {
         constexpr std::uint64_t blue = 0x000000FF'000000FFu, green = 0x0000FF00'0000FF00u, alpha = 0xFF000000'FF000000u;
