@@ -63,16 +63,27 @@ export async function launch(engine = 'chromium') {
   // Imported here, so that a test file can say what is missing before it is needed.
   const { default: puppeteer } = await import('puppeteer-core');
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), `vorlan-${engine}-`));
-  if (engine === 'firefox')
-    return puppeteer.launch({ browser: 'firefox', executablePath: engines.firefox, headless: true, userDataDir });
-  return puppeteer.launch({
-    executablePath: engines.chromium,
-    headless: true,
-    userDataDir,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--disable-renderer-backgrounding',
-           '--disable-background-timer-throttling'],
+  const browser = await (engine === 'firefox'
+    ? puppeteer.launch({ browser: 'firefox', executablePath: engines.firefox, headless: true, userDataDir })
+    : puppeteer.launch({
+      executablePath: engines.chromium,
+      headless: true,
+      userDataDir,
+      args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+             '--disable-component-update', '--disable-sync', '--disable-renderer-backgrounding',
+             '--disable-background-timer-throttling'],
+    }));
+  // A profile given to puppeteer is left as it is: gone once the browser's
+  // process has ended (closed or crashed; it still writes there after its
+  // connection is closed), not a few megabytes more in the temporary folder
+  // on every run of the tests. At worst a folder stays behind, never a test
+  // failed for it.
+  browser.process()?.once('exit', () => {
+    try {
+      fs.rmSync(userDataDir, { recursive: true, force: true, maxRetries: 3 });
+    } catch {}
   });
+  return browser;
 }
 
 // The offscreen renderer's picture for a client size, as a PNG in `folder`.
