@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <thread>
+#include <optional>
 #include <set>
+#include <string>
+#include <thread>
 
 #include "display_servers.h"
 #include "pictures.h"
@@ -104,10 +106,16 @@ protected:
             server.exitCode(10s);
         }
     }
-    // Runs one of Wine's own commands in the prefix; whether it succeeded.
-    static bool runInPrefix(std::vector<std::string> arguments) {
+    // Runs one of Wine's own commands in the prefix; whether it succeeded,
+    // and where it did not, how it ended and what it said.
+    static testing::AssertionResult runInPrefix(std::vector<std::string> arguments) {
+        const std::string name = arguments.front();
         LaunchedProgram command(wine(std::move(arguments)));
-        return command.exitCode(30s) == 0;
+        const std::optional<int> exitCode = command.exitCode(30s);
+        if (exitCode == 0) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "wine " << name << ": "
+                                           << (exitCode ? "exit code " + std::to_string(*exitCode) : "still running after 30 s")
+                                           << "; it said: " << command.errors();
     }
     XDesktop desktop;
 };
@@ -116,18 +124,18 @@ protected:
 // gives none, for as long as it lives; the prefix as it was after.
 class WithoutDirect3D {
 public:
-    explicit WithoutDirect3D(const std::function<bool(std::vector<std::string>)>& run) : m_run(run) {
-        m_set = m_run({"reg", "add", key, "/v", "renderer", "/d", "no3d", "/f"});
-    }
+    using Run = std::function<testing::AssertionResult(std::vector<std::string>)>;
+    explicit WithoutDirect3D(const Run& run)
+        : m_run(run), m_set(m_run({"reg", "add", key, "/v", "renderer", "/d", "no3d", "/f"})) {}
     ~WithoutDirect3D() {
         if (m_set) m_run({"reg", "delete", key, "/v", "renderer", "/f"});
     }
-    bool set() const { return m_set; }
+    const testing::AssertionResult& set() const { return m_set; }
 
 private:
     static constexpr const char* key = R"(HKCU\Software\Wine\Direct3D)";
-    std::function<bool(std::vector<std::string>)> m_run;
-    bool m_set = false;
+    Run m_run;
+    testing::AssertionResult m_set;
 };
 
 // An overlapped 800 x 600 window has a 792 x 573 client area there, and
