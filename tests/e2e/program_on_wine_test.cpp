@@ -113,9 +113,8 @@ protected:
         LaunchedProgram command(wine(std::move(arguments)));
         const std::optional<int> exitCode = command.exitCode(30s);
         if (exitCode == 0) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "wine " << name << ": "
-                                           << (exitCode ? "exit code " + std::to_string(*exitCode) : "still running after 30 s")
-                                           << "; it said: " << command.errors();
+        const std::string ended = exitCode ? "exit code " + std::to_string(*exitCode) : "still running after 30 s";
+        return testing::AssertionFailure() << "wine " << name << ": " << ended << "; it said: " << command.errors();
     }
     XDesktop desktop;
 };
