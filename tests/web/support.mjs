@@ -47,7 +47,14 @@ export async function serve(folders, { compress = false, gzAsEncoding = false } 
     response.end();
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}`, close: () => new Promise(r => server.close(r)) };
+  // NOTE: Chromium opens connections ahead of its requests; one that never
+  // sent a request kept close() waiting for minutes (a test of 3 s took
+  // 112 s in CI), so the connections are ended with the server.
+  const close = () => new Promise(resolve => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  return { url: `http://127.0.0.1:${server.address().port}`, close };
 }
 
 // The two browser engines people use, as Debian ships them: Chromium over
