@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/scrnsaver.h>
 
 #include <algorithm>
 #include <bit>
@@ -215,6 +216,16 @@ bool XDesktop::turnOutputsOff() {
     XRRFreeScreenResources(resources);
     XSync(m_display, False);
     return off;
+}
+
+void XDesktop::setScreenSaverTimeout(int seconds) {
+    XSetScreenSaver(m_display, seconds, 0, DontPreferBlanking, AllowExposures);
+    XSync(m_display, False);
+}
+
+bool XDesktop::screenSaverOn() {
+    XScreenSaverInfo info = {};
+    return XScreenSaverQueryInfo(m_display, DefaultRootWindow(m_display), &info) && info.state == ScreenSaverOn;
 }
 
 void XDesktop::destroy(XWindow window) {

@@ -67,6 +67,10 @@ public:
     // timings make `hz` a second, as a monitor switched to another rate
     // (Xvfb's own modes have no clock); false where RandR refuses.
     bool showModeOfRate(int hz);
+    // The screen saver's idle time in seconds (0: never), as a desktop's
+    // settings or `xset s` set it; and whether it is on now.
+    void setScreenSaverTimeout(int seconds);
+    bool screenSaverOn();
     // Every CRTC turned off, as when the only monitor is unplugged.
     bool turnOutputsOff();
 

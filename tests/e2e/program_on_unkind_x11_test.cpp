@@ -4,6 +4,7 @@
 // while the program's failure box waits for its answer.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -134,52 +136,124 @@ TEST(AnXServerThatDies, EndsTheProgramWithOneAndALine) {
     }
 }
 
-// A unix socket that takes connections into its backlog and never says a
-// word: a session bus whose daemon hangs or was stopped.
-class SilentUnixSocket {
+
+// A session bus that takes connections and never says a word, at a unix
+// path, an abstract unix name or a TCP port on loopback: a hung or stopped
+// dbus-daemon. It tells whether anyone connected.
+class SilentBus {
 public:
-    explicit SilentUnixSocket(bool abstract) {
+    enum class Kind { Path, Abstract, Tcp };
+    explicit SilentBus(Kind kind) {
+        m_path = std::filesystem::temp_directory_path() / ("vorlan-bus-" + std::to_string(getpid()));
+        std::filesystem::remove(m_path);
+        if (kind == Kind::Tcp) {
+            m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address = {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof(address);
+            m_listening = bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(m_fd, 8) == 0 &&
+                          getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+            m_address = "tcp:host=127.0.0.1,port=" + std::to_string(ntohs(address.sin_port));
+            return;
+        }
+        const bool abstract = kind == Kind::Abstract;
         m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
-        m_path = std::filesystem::temp_directory_path() / ("vorlan-bus-" + std::to_string(getpid()));
-        std::filesystem::remove(m_path);
         std::memcpy(address.sun_path + (abstract ? 1 : 0), m_path.data(), m_path.size());
         const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + m_path.size() + (abstract ? 1 : 0));
         m_listening = bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(m_fd, 8) == 0;
-        m_abstract = abstract;
+        m_address = abstract ? "unix:abstract=" + m_path + ",guid=0123456789abcdef0123456789abcdef"
+                             : "unix:path=" + m_path;
+        m_removeAtEnd = !abstract;
     }
-    ~SilentUnixSocket() {
+    ~SilentBus() {
         close(m_fd);
-        if (!m_abstract) std::filesystem::remove(m_path);
+        if (m_removeAtEnd) std::filesystem::remove(m_path);
     }
     bool listening() const { return m_listening; }
+    const std::string& address() const { return m_address; }
     const std::string& path() const { return m_path; }
+    // A connection waits to be taken, whether or not its client is still there.
+    bool connectedTo() const {
+        pollfd listener = {m_fd, POLLIN, 0};
+        return poll(&listener, 1, 0) == 1;
+    }
 
 private:
-    int m_fd;
-    std::string m_path;
-    bool m_listening = false, m_abstract = false;
+    int m_fd = -1;
+    std::string m_path, m_address;
+    bool m_listening = false, m_removeAtEnd = false;
 };
 
-// The program needs nothing of the session bus: one that never answers is
-// left out, however its address is written, and the scene shows.
-TEST(ASessionBusThatNeverAnswers, IsLeftOutAndTheSceneShows) {
+// The program needs nothing of the session bus, so no bus may delay its
+// window, and nothing is started for one: however the bus is named or
+// found, the program never reaches it, and the scene shows.
+TEST(ASessionBus, IsNeverReachedHoweverItIsNamed) {
     OwnXServer server(24, 1024, 768);
     ASSERT_TRUE(server.ready());
     XDesktop desktop(server.display().c_str());
     ASSERT_TRUE(desktop.open());
-    for (const bool abstract : {false, true}) {
-        SilentUnixSocket bus(abstract);
+    const std::string started = std::filesystem::temp_directory_path() / ("vorlan-bus-started-" + std::to_string(getpid()));
+    const std::string runtimeDirectory = std::filesystem::temp_directory_path() / ("vorlan-bus-runtime-" + std::to_string(getpid()));
+    // A bus that a unixexec: address starts: it says it began, then never answers.
+    const std::string command = runtimeDirectory + "/bus-command";
+    const struct {
+        const char* kind;
+        SilentBus::Kind bus;
+        std::function<std::string(const SilentBus&)> address;  // none: found in XDG_RUNTIME_DIR
+    } cases[] = {
+        {"a unix path", SilentBus::Kind::Path, [](const SilentBus& bus) { return bus.address(); }},
+        {"an abstract unix name", SilentBus::Kind::Abstract, [](const SilentBus& bus) { return bus.address(); }},
+        {"TCP on loopback", SilentBus::Kind::Tcp, [](const SilentBus& bus) { return bus.address(); }},
+        {"after one that is not there", SilentBus::Kind::Path,
+         [](const SilentBus& bus) { return "unix:path=" + bus.path() + "-gone;" + bus.address(); }},
+        {"a command to run", SilentBus::Kind::Path,
+         [&](const SilentBus& bus) { return "unixexec:path=/bin/sh,argv1=" + command + ";" + bus.address(); }},
+        {"the runtime directory's bus, none named", SilentBus::Kind::Path, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::filesystem::remove_all(runtimeDirectory);
+        std::filesystem::create_directories(runtimeDirectory);
+        std::filesystem::permissions(runtimeDirectory, std::filesystem::perms::owner_all);
+        std::ofstream(command) << "touch " << started << "\nexec sleep 600\n";
+        std::filesystem::remove(started);
+        SilentBus bus(c.bus);
         ASSERT_TRUE(bus.listening());
-        const std::string address = abstract ? "unix:abstract=" + bus.path() + ",guid=0123456789abcdef"
-                                             : "unix:path=" + bus.path();
-        SCOPED_TRACE(address);
-        LaunchedProgram launched(program(server.display(), {"DBUS_SESSION_BUS_ADDRESS=" + address}));
-        EXPECT_NE(windowShowingTheScene(desktop, 10s), 0u) << launched.errors();
+        Launch launch = program(server.display());
+        if (c.address) {
+            launch.extraEnvironment.push_back("DBUS_SESSION_BUS_ADDRESS=" + c.address(bus));
+        } else {
+            launch.unsetEnvironment.push_back("DBUS_SESSION_BUS_ADDRESS");
+            std::filesystem::create_symlink(bus.path(), runtimeDirectory + "/bus");
+        }
+        launch.extraEnvironment.push_back("XDG_RUNTIME_DIR=" + runtimeDirectory);
+        LaunchedProgram launched(launch);
+        EXPECT_NE(windowShowingTheScene(desktop, 30s), 0u) << launched.errors();
         launched.kill(SIGTERM);
-        EXPECT_EQ(launched.exitCode(2s), 0) << launched.errors();
+        EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();
+        EXPECT_FALSE(bus.connectedTo());
+        EXPECT_FALSE(std::filesystem::exists(started));
     }
+    std::filesystem::remove_all(runtimeDirectory);
+}
+
+// The screen saver, and with it the screen lock, starts while the program
+// shows its window, as it would beside any other window.
+TEST(TheScreenSaver, StartsWhileTheProgramShowsItsWindow) {
+    OwnXServer server(24, 640, 480);
+    ASSERT_TRUE(server.ready());
+    XDesktop desktop(server.display().c_str());
+    ASSERT_TRUE(desktop.open());
+    LaunchedProgram launched(program(server.display()));
+    ASSERT_NE(windowShowingTheScene(desktop, 30s), 0u) << launched.errors();
+    desktop.setScreenSaverTimeout(1);
+    EXPECT_TRUE(waitFor([&] { return desktop.screenSaverOn(); }, 30s, 50ms));
+    desktop.setScreenSaverTimeout(0);
+    launched.kill(SIGTERM);
+    EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();
 }
 
 // The program as the X server's only client, as under xvfb-run, xinit or a

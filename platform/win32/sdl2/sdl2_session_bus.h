@@ -1,17 +1,29 @@
-// The D-Bus session bus, which SDL asks for optional services (the screen
-// saver, input methods) as it starts, and which the program needs nothing of.
+// The D-Bus session bus, which SDL asks as it starts for services the
+// program has no use for: input methods (it reads no text), and holding off
+// the screen saver (which it leaves alone, as any window on Windows does).
 #pragma once
 
-#include <chrono>
+#include <optional>
+#include <string>
 
 namespace win32 {
 
-// NOTE: libdbus waits for ever (poll with no time limit) on a session bus
-// that took the connection and never answers (a hung or stopped
-// dbus-daemon), inside SDL_Init; and where no bus runs it forks to autolaunch
-// one. Before SDL starts, the bus the environment names is asked to begin
-// authenticating, within `patience`; where it does not answer, or none is
-// named or found, SDL is told there is none, and goes on without it.
-void leaveOutASessionBusThatDoesNotAnswer(std::chrono::milliseconds patience);
+// NOTE: libdbus waits without bound on a bus that takes the connection and
+// then stops answering, at any step up to Hello; it runs the command that a
+// unixexec: address names, and forks dbus-launch where none is named, and
+// both outlive the program. So while it lives SDL is shown an address that
+// the kernel refuses at once: SDL finds no bus and never asks again. The
+// user's own address comes back as it ends, for what the program starts
+// later (zenity, which shows SDL's message box on Wayland).
+class SessionBusHiddenFromSdl {
+public:
+    SessionBusHiddenFromSdl();
+    ~SessionBusHiddenFromSdl();
+    SessionBusHiddenFromSdl(const SessionBusHiddenFromSdl&) = delete;
+    SessionBusHiddenFromSdl& operator=(const SessionBusHiddenFromSdl&) = delete;
+
+private:
+    std::optional<std::string> m_usersAddress;
+};
 
 }  // namespace win32
