@@ -45,6 +45,7 @@ TEST(CloseDeadline, EndsAStuckProgramAsTheSignalWouldAndLeavesAnIgnoredOneAlone)
         {"a launcher that blocks all three", {SIGALRM, SIGTERM, SIGINT}, {}, SIGINT, SIGINT},
         {"a shell's background job, Ctrl-C", {}, {SIGINT, SIGQUIT}, SIGINT, 0},
         {"a shell's background job, SIGTERM", {}, {SIGINT, SIGQUIT}, SIGTERM, SIGTERM},
+        {"anyone's stray alarm, with no close signal before it", {}, {}, SIGALRM, SIGALRM},
     };
     std::vector<pid_t> children;
     for (const LaunchCase& c : cases) {

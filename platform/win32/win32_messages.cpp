@@ -37,9 +37,10 @@ extern "C" void onCloseSignal(int number) {
 
 // The close could not be carried out in time: the program ends as the
 // signal ends a program that does not catch it, so that whoever sent it
-// sees "terminated by SIGTERM", not a close that went well.
+// sees "terminated by SIGTERM", not a close that went well. An alarm that
+// no close signal set (someone's `kill -ALRM`) ends it as SIGALRM would.
 extern "C" void onCloseDeadline(int) {
-    const int number = firstCloseSignal;
+    const int number = firstCloseSignal ? int(firstCloseSignal) : SIGALRM;
     signal(number, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
