@@ -27,17 +27,14 @@
     X(NoDisplayNamed,       "neither DISPLAY nor WAYLAND_DISPLAY is set")                                      \
     X(WaylandWithoutRuntimeDir, "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not")                           \
     X(NoRuntimeDirForSocket, "XDG_RUNTIME_DIR is not set, where the Wayland socket %s would be")               \
-    X(NoServerAnswers,      "no display server answers at %s")                                                 \
-    X(NorAt,                " nor at %s")                                                                      \
-    X(XServerSays,          "the X server at %s %s")                                                           \
-    X(XServerRefuses,       "refuses the connection: %s")                                                      \
-    X(XServerLacksScreen,   "has no screen %d (it has %d screen%s)")                                           \
+    X(NoServerAnswers,      "no display server answers at %s") /* places joined by " nor at " */               \
+    X(XServerRefuses,       "the X server at %s refuses the connection: %s")                                   \
+    X(XServerLacksScreen,   "the X server at %s has no screen %d (it has %d screen%s)")                        \
     X(CannotConnectToX,     "cannot connect to the X server at %s: %s")                                        \
     X(CompositorWithoutSeat, "the Wayland compositor at %s has no seat, which SDL %s cannot start without")    \
     /* Why a window cannot be presented to */                                                                  \
     X(WindowGone,           "the window is gone")                                                              \
     X(OutOfMemory,          "out of memory")                                                                   \
-    X(NoPresenterLeft,      "%s (%s)") /* a way of presenting that is missing, and why */                      \
     X(NoWindowSurface,      "no window surface")                                                               \
     X(NoRenderer,           "no renderer")                                                                     \
     X(SurfaceTooLarge,      "the client area (%d x %d) is larger than a window surface may be (%d a side)")    \

@@ -36,8 +36,7 @@ std::unique_ptr<Sdl2Presenter> pickPresenter(SDL_Window* window, std::size_t& ne
             return presenter;
         }
         if (ways[next].missing)
-            reasons += (reasons.empty() ? "" : " and ") +
-                       wordsFor<Why::NoPresenterLeft>(wordsOf(*ways[next].missing), why.c_str());
+            reasons += (reasons.empty() ? "" : " and ") + std::string(wordsOf(*ways[next].missing)) + " (" + why + ")";
     }
     error = reasons;  // none worth saying, where the ways left were only ours
     return nullptr;

@@ -87,12 +87,12 @@ VideoDriverChoice driversFromEnvironment() {
 // signals, and prints a refusal's reason itself: the server is asked first,
 // with a bounded wait, and SDL opens its own connection only where it answered yes.
 bool mayStartOnX11(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, X11Connection& held) {
-    X11ServerAnswer answer = askX11Server(x11Patience);
+    X11ServerAnswer answer = askX11Server(attempt.place, x11Patience);
     switch (answer.kind) {
         case X11ServerAnswer::Kind::Accepts: held = std::move(answer.connection); return true;
         case X11ServerAnswer::Kind::Silent: notStarted.silentPlaces.push_back(attempt.place); return false;
         case X11ServerAnswer::Kind::Refuses:
-            notStarted.reasons.push_back(wordsFor<Why::XServerSays>(attempt.place.c_str(), answer.reason.c_str()));
+            notStarted.reasons.push_back(answer.reason);
             return false;
         case X11ServerAnswer::Kind::CannotAsk:
             notStarted.reasons.push_back(wordsFor<Why::CannotConnectToX>(attempt.place.c_str(), answer.reason.c_str()));
@@ -144,9 +144,9 @@ bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, X1
 void NoDriverStarted::failed(const std::string& sdlReason) { reasons.push_back(sdlReason); }
 
 std::string NoDriverStarted::said() const {
-    std::string text;
-    for (const std::string& place : silentPlaces)
-        text += text.empty() ? wordsFor<Why::NoServerAnswers>(place.c_str()) : wordsFor<Why::NorAt>(place.c_str());
+    std::string places;
+    for (const std::string& place : silentPlaces) places += (places.empty() ? "" : " nor at ") + place;
+    std::string text = places.empty() ? "" : wordsFor<Why::NoServerAnswers>(places.c_str());
     for (const std::string& reason : reasons) text += (text.empty() ? "" : ", and ") + reason;
     return text;
 }

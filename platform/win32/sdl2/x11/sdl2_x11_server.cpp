@@ -123,15 +123,15 @@ std::string trimmed(std::string text) {
 
 bool isLocalShortage(int failure) { return failure == EMFILE || failure == ENFILE || failure == ENOMEM; }
 
-X11ServerAnswer screenChecked(X11Connection connection, xcb_connection_t* asked, int screen) {
+X11ServerAnswer screenChecked(X11Connection connection, xcb_connection_t* asked, const std::string& place, int screen) {
     const int screens = xcb_setup_roots_length(xcb_get_setup(asked));
     if (screen < screens) return {Kind::Accepts, {}, std::move(connection)};
-    return {Kind::Refuses, wordsFor<Why::XServerLacksScreen>(screen, screens, screens == 1 ? "" : "s"), {}};
+    return {Kind::Refuses, wordsFor<Why::XServerLacksScreen>(place.c_str(), screen, screens, screens == 1 ? "" : "s"), {}};
 }
 
 }  // namespace
 
-X11ServerAnswer askX11Server(std::chrono::milliseconds patience) {
+X11ServerAnswer askX11Server(const std::string& place, std::chrono::milliseconds patience) {
     const char* display = std::getenv("DISPLAY");
     char* host = nullptr;
     int number = 0, screen = 0;
@@ -161,9 +161,9 @@ X11ServerAnswer askX11Server(std::chrono::milliseconds patience) {
     xcb_connection_t* asked = std::exchange(attempt->connection, nullptr);
     X11Connection connection(asked);
     switch (xcb_connection_has_error(asked)) {
-        case 0: return screenChecked(std::move(connection), asked, screen);
+        case 0: return screenChecked(std::move(connection), asked, place, screen);
         case XCB_CONN_ERROR:
-            if (!said.empty()) return {Kind::Refuses, wordsFor<Why::XServerRefuses>(said.c_str()), {}};
+            if (!said.empty()) return {Kind::Refuses, wordsFor<Why::XServerRefuses>(place.c_str(), said.c_str()), {}};
             if (isLocalShortage(attempt->failure)) return {Kind::CannotAsk, std::strerror(attempt->failure), {}};
             return {Kind::Silent, {}, {}};
         case XCB_CONN_CLOSED_MEM_INSUFFICIENT: return {Kind::CannotAsk, std::strerror(ENOMEM), {}};

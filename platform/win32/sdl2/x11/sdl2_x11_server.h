@@ -28,7 +28,7 @@ struct X11ServerAnswer {
     enum class Kind {
         Accepts,     // it took the connection, which `connection` holds: SDL may open its own
         Silent,      // nothing listens there, or it did not answer in time
-        Refuses,     // it answered no: `reason` says so after the server's place, in its words and ours
+        Refuses,     // it answered no: `reason` says so, naming the server by `place`, in its words and ours
         CannotAsk,   // the program could not even ask (no descriptor left, say): `reason` is the whole of it
     };
     Kind kind;
@@ -36,11 +36,12 @@ struct X11ServerAnswer {
     X11Connection connection;
 };
 
-// Asks the X server at DISPLAY for a connection through xcb, as Xlib and
+// Asks the X server at DISPLAY (called `place` in what it says) for a
+// connection through xcb, as Xlib and
 // SDL will (the same sockets, TCP fallback, cookies), and waits at most
 // `patience` for its answer; a close signal ends the wait at once (Silent).
 // Xlib asked the same would wait for ever for a server that accepts and
 // never answers, and print a refusal's reason itself.
-X11ServerAnswer askX11Server(std::chrono::milliseconds patience);
+X11ServerAnswer askX11Server(const std::string& place, std::chrono::milliseconds patience);
 
 }  // namespace win32
