@@ -1,6 +1,7 @@
 // Present's stretch of the back buffer over a client area of another size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "d3d9_stretch.h"
