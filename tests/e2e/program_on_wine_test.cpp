@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "display_servers.h"
 #include "pictures.h"
@@ -84,6 +85,7 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY") || !desktop.open()) GTEST_SKIP() << "no X display to test on";
         needs(std::filesystem::exists(VORLAN_WINDOWS_PROGRAM), VORLAN_WINDOWS_PROGRAM);
+        needs(std::filesystem::exists(VORLAN_WINDOWS_CLIENT_SIZE), VORLAN_WINDOWS_CLIENT_SIZE);
         needs(std::filesystem::exists(WINE), "wine");
     }
     // A prefix of the build tree's own (made by the wine_prefix test), and
@@ -95,6 +97,15 @@ protected:
                                      "WINEDLLOVERRIDES=mscoree=;mshtml="}};
     }
     static Launch program() { return wine({VORLAN_WINDOWS_PROGRAM}); }
+    // The client area this Wine gives an overlapped 800 x 600 window, as
+    // the program asks for its own: each Wine draws its frame its own way.
+    static std::pair<int, int> clientArea() {
+        const Ran ran = run("WINEPREFIX='" WINE_PREFIX "' WINEDEBUG=-all '" WINE "' '" VORLAN_WINDOWS_CLIENT_SIZE "'");
+        int width = 0, height = 0;
+        if (ran.exitCode != 0 || std::sscanf(ran.output.c_str(), "%d %d", &width, &height) != 2)
+            ADD_FAILURE() << "vorlan-client-size: exit code " << ran.exitCode << ", said " << ran.output;
+        return {width, height};
+    }
     // NOTE: a prefix's Wine session (its wineserver and desktop process)
     // keeps the screen it started on, and lays out later windows by that
     // screen's size: a test on a display of its own starts a session there,
@@ -137,10 +148,10 @@ private:
     testing::AssertionResult m_set;
 };
 
-// An overlapped 800 x 600 window has a 792 x 573 client area there, and
-// Wine's X window is exactly that client area.
+// Wine's X window is exactly the client area.
 TEST_F(UnderWine, WindowShowsTheSceneFollowsTheDesktopAndClosesWithZero) {
-    showsFollowsAndCloses(desktop, {"wine", program(), 792, 573, 30s, 2s});
+    const auto [width, height] = clientArea();
+    showsFollowsAndCloses(desktop, {"wine", program(), width, height, 30s, 2s});
 }
 
 // Where no device can be made, the program says so in a box that stays
@@ -175,13 +186,12 @@ TEST_F(UnderWine, StartedMinimisedShowsTheSceneOnceRestored) {
     desktop.restore(window);
     ASSERT_TRUE(waitFor([&] { return desktop.viewable(window); }, 5s)) << "restored";
     // Restoring sets the projection for the client area, so the scene is
-    // that of a 792 x 573 view, drawn in a back buffer of the same size.
+    // that of a view of the client area, drawn in a back buffer of its size.
     // Wine may take a while to draw into a window restored under load.
     const auto seen =
         pictureOnce(desktop, window, [](const Image& picture) { return bool(showsTheScene(picture)); }, 10s);
     ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->width, 792);
-    EXPECT_EQ(seen->height, 573);
+    EXPECT_EQ(std::make_pair(seen->width, seen->height), clientArea());
     EXPECT_TRUE(showsTheScene(*seen));
     if (!showsTheScene(*seen)) std::printf("picture: %s\n", pictures::save(*seen, "wine-started-minimised").c_str());
     desktop.close(window);
