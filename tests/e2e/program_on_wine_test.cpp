@@ -19,6 +19,7 @@
 #include "pictures.h"
 #include "scene_geometry.h"
 #include "shell_command.h"
+#include "wine_client_area.h"
 #include "window_checks.h"
 
 namespace {
@@ -97,14 +98,8 @@ protected:
                                      "WINEDLLOVERRIDES=mscoree=;mshtml="}};
     }
     static Launch program() { return wine({VORLAN_WINDOWS_PROGRAM}); }
-    // The client area this Wine gives an overlapped 800 x 600 window, as
-    // the program asks for its own: each Wine draws its frame its own way.
     static std::pair<int, int> clientArea() {
-        const Ran ran = run("WINEPREFIX='" WINE_PREFIX "' WINEDEBUG=-all '" WINE "' '" VORLAN_WINDOWS_CLIENT_SIZE "'");
-        int width = 0, height = 0;
-        if (ran.exitCode != 0 || std::sscanf(ran.output.c_str(), "%d %d", &width, &height) != 2)
-            ADD_FAILURE() << "vorlan-client-size: exit code " << ran.exitCode << ", said " << ran.output;
-        return {width, height};
+        return clientAreaUnderWine(WINE, WINE_PREFIX, VORLAN_WINDOWS_CLIENT_SIZE);
     }
     // NOTE: a prefix's Wine session (its wineserver and desktop process)
     // keeps the screen it started on, and lays out later windows by that

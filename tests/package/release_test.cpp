@@ -13,6 +13,7 @@
 
 #include "launched_program.h"
 #include "shell_command.h"
+#include "wine_client_area.h"
 #include "window_checks.h"
 #include "x_desktop.h"
 
@@ -158,12 +159,13 @@ TEST(Release, InstallerInstallsAProgramThatShowsTheSceneUpgradesInPlaceAndUninst
     EXPECT_EQ(uninstallEntries(), 1);
 
     // The installed program, as the Start menu starts it: its first picture
-    // is the offscreen renderer's for Wine's 792 x 573 client area.
+    // is the offscreen renderer's for Wine's client area.
     {
+        const auto [width, height] = clientAreaUnderWine(WINE, WINE_PREFIX, VORLAN_WINDOWS_CLIENT_SIZE);
         LaunchedProgram launched(wine({R"(C:\Program Files\Vorlan\vorlan.exe)"}));
         XWindow window = 0;
         ASSERT_TRUE(waitFor([&] { return (window = desktop.find(title)) != 0; }, 30s)) << launched.errors();
-        EXPECT_TRUE(showsTheFirstFrame(desktop, window, 792, 573, "installed"));
+        EXPECT_TRUE(showsTheFirstFrame(desktop, window, width, height, "installed"));
         desktop.close(window);
         EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();
     }
