@@ -10,9 +10,13 @@ include(CheckPIESupported)
 find_program(VORLAN_DPKG_BUILDFLAGS dpkg-buildflags)
 mark_as_advanced(VORLAN_DPKG_BUILDFLAGS)
 if(VORLAN_DPKG_BUILDFLAGS)
-  set(hardening_flags)
+  # For the architecture built for, which a cross toolchain names.
+  set(host)
+  if(VORLAN_DEBIAN_ARCHITECTURE)
+    set(host DEB_HOST_ARCH=${VORLAN_DEBIAN_ARCHITECTURE})
+  endif()
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${host}
                             "${VORLAN_DPKG_BUILDFLAGS}" --get ${kind}
                     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     separate_arguments(flags UNIX_COMMAND "${flags}")
@@ -29,8 +33,8 @@ endif()
 list(TRANSFORM hardening_CPPFLAGS REPLACE "^(-D_FORTIFY_SOURCE=.*)$" "$<$<NOT:$<CONFIG:Debug>>:\\1>")
 add_compile_options(${hardening_CPPFLAGS} ${hardening_CXXFLAGS})
 add_link_options(${hardening_LDFLAGS})
-# Control-flow protection wherever the compiler has it, which Debian asks
-# for on amd64 from its 13th release on.
+# Control-flow protection wherever the compiler has it (x86), which Debian
+# asks for on amd64 from its 13th release on.
 check_cxx_compiler_flag(-fcf-protection VORLAN_HAS_CF_PROTECTION)
 if(VORLAN_HAS_CF_PROTECTION)
   add_compile_options(-fcf-protection)

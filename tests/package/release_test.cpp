@@ -1,8 +1,10 @@
 // The release artefacts scripts/package writes into dist/, as a user meets
-// them: checksums that check, and the Windows installer under Wine, silent,
-// installing a program that shows the scene, upgraded in place, and
-// uninstalled without a trace.
+// them: checksums that check, Debian packages for two architectures that
+// lintian passes and whose programs draw alike, and the Windows installer
+// under Wine, silent, installing a program that shows the scene, upgraded
+// in place, and uninstalled without a trace.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "launched_program.h"
+#include "pictures.h"
 #include "shell_command.h"
 #include "wine_client_area.h"
 #include "window_checks.h"
@@ -37,22 +40,79 @@ TEST(Release, ChecksumsCheck) {
     if (IsSkipped()) return;
     const auto [code, output] = run("cd '" + dist.string() + "' && sha256sum -c SHA256SUMS 2>&1");
     EXPECT_EQ(code, 0) << output;
-    for (const char* artefact : {"vorlan_" VORLAN_VERSION "_amd64.deb", "vorlan-" VORLAN_VERSION "-windows-x64.zip",
+    for (const char* artefact : {"vorlan_" VORLAN_VERSION "_amd64.deb", "vorlan_" VORLAN_VERSION "_arm64.deb",
+                                 "vorlan-" VORLAN_VERSION "-windows-x64.zip",
                                  "vorlan-" VORLAN_VERSION "-windows-x64-setup.exe", "vorlan-" VORLAN_VERSION "-web.zip",
                                  "BUILDINFO.txt", "vorlan-" VORLAN_VERSION "-sources.spdx"})
         EXPECT_NE(output.find(std::string(artefact) + ": OK"), std::string::npos) << artefact << " in\n" << output;
 }
 
-// Debian's package passes lintian without an error or a warning, and lintian's
-// informational tags name no hardening missing.
-TEST(Release, DebianPackagePassesLintianWithItsHardening) {
-    const fs::path package = dist / ("vorlan_" VORLAN_VERSION "_amd64.deb");
-    needs(fs::exists(package), package.string());
+fs::path debianPackage(const std::string& architecture) {
+    return dist / ("vorlan_" VORLAN_VERSION "_" + architecture + ".deb");
+}
+
+// Each architecture's Debian package passes lintian without an error or a
+// warning (a package that says it is for another architecture than its
+// program is among them), and lintian's informational tags name no
+// hardening missing.
+TEST(Release, DebianPackagesPassLintianWithTheirHardening) {
     needs(run("command -v lintian").exitCode == 0, "lintian");
+    for (const char* architecture : {"amd64", "arm64"}) {
+        SCOPED_TRACE(architecture);
+        const fs::path package = debianPackage(architecture);
+        needs(fs::exists(package), package.string());
+        if (IsSkipped()) return;
+        const auto [code, output] = run("lintian --display-info --fail-on error,warning '" + package.string() + "' 2>&1");
+        EXPECT_EQ(code, 0) << output;
+        EXPECT_EQ(output.find("hardening-"), std::string::npos) << output;
+        EXPECT_EQ(run("dpkg-deb -f '" + package.string() + "' Architecture").output, std::string(architecture) + "\n");
+    }
+}
+
+// The program each Debian package installs, unpacked and started on the
+// tests' desktop (the arm64 one under qemu's user emulation, as on an Arm
+// machine): its first picture, once the scene shows, and whether it closed
+// with 0. The picture is empty where it never showed.
+Image packagedProgramsPicture(XDesktop& desktop, const std::string& architecture) {
+    const fs::path unpacked = fs::temp_directory_path() / ("vorlan-" + architecture + "-" + std::to_string(getpid()));
+    fs::remove_all(unpacked);
+    struct Removed {
+        fs::path path;
+        ~Removed() { fs::remove_all(path); }
+    } removed{unpacked};
+    const Ran unpack = run("dpkg-deb -x '" + debianPackage(architecture).string() + "' '" + unpacked.string() + "' 2>&1");
+    EXPECT_EQ(unpack.exitCode, 0) << unpack.output;
+    std::vector<std::string> command = {(unpacked / "usr/bin/vorlan").string()};
+    if (architecture == "arm64") command.insert(command.begin(), QEMU_AARCH64);
+    LaunchedProgram launched({.command = command});
+    XWindow window = 0;
+    // Emulated, the start takes a few times as long; on a loaded machine, longer still.
+    if (!waitFor([&] { return (window = desktop.find(title)) != 0; }, 60s)) {
+        ADD_FAILURE() << "no window; the program said: " << launched.errors();
+        return {};
+    }
+    const auto picture =
+        pictureOnce(desktop, window, [](const Image& seen) { return bool(showsTheScene(seen)); }, 60s);
+    desktop.close(window);
+    EXPECT_EQ(launched.exitCode(10s), 0) << launched.errors();
+    return picture && showsTheScene(*picture) ? *picture : Image{};
+}
+
+// The arm64 package's program, cross-built, draws exactly what the amd64
+// package's does: the same picture, pixel for pixel.
+TEST(Release, Arm64ProgramShowsTheAmd64ProgramsPictureUnderQemu) {
+    for (const char* architecture : {"amd64", "arm64"})
+        needs(fs::exists(debianPackage(architecture)), debianPackage(architecture).string());
+    needs(fs::exists(QEMU_AARCH64), "qemu-aarch64");
+    XDesktop desktop;
+    ::needs(std::getenv("DISPLAY") && desktop.open(), "X display", "scripts/test starts one");
     if (IsSkipped()) return;
-    const auto [code, output] = run("lintian --display-info --fail-on error,warning '" + package.string() + "' 2>&1");
-    EXPECT_EQ(code, 0) << output;
-    EXPECT_EQ(output.find("hardening-"), std::string::npos) << output;
+    const Image amd64 = packagedProgramsPicture(desktop, "amd64");
+    const Image arm64 = packagedProgramsPicture(desktop, "arm64");
+    ASSERT_GT(amd64.width, 0) << "the amd64 program showed the scene";
+    ASSERT_GT(arm64.width, 0) << "the arm64 program showed the scene";
+    EXPECT_TRUE(arm64 == amd64) << "amd64: " << pictures::save(amd64, "release-amd64")
+                                << ", arm64: " << pictures::save(arm64, "release-arm64");
 }
 
 // The Windows executable as it ships in the ZIP: ASLR with high-entropy
