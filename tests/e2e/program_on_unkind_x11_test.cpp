@@ -117,20 +117,42 @@ TEST(AnXServerThatStops, CloseSignalEndsTheProgramAsTheSignalWouldWithinTwoSecon
 }
 
 // A server that dies under the program (killed, or ended as a session
-// ends) leaves it nothing to show on: it ends with 1 and one line of its own.
+// ends), or closes its connection as SDL starts on it, leaves it nothing to
+// show on: it ends with 1 and one line of its own, whatever it was doing.
 TEST(AnXServerThatDies, EndsTheProgramWithOneAndALine) {
-    for (const int signal : {SIGKILL, SIGTERM}) {
-        SCOPED_TRACE(strsignal(signal));
-        OwnXServer server(24, 1024, 768);
+    enum class Under { Scene, FailureBox, Start };
+    const struct {
+        const char* when;
+        int depth;
+        std::vector<std::string> options;
+        Under under;
+        int signal;
+    } cases[] = {
+        {"killed under the scene", 24, {}, Under::Scene, SIGKILL},
+        {"ended under the scene, as a session ends", 24, {}, Under::Scene, SIGTERM},
+        // A palette: nothing to present through, so the box; SDL draws it
+        // from a process of its own, which loses the connection too.
+        {"killed under the failure box", 8, {}, Under::FailureBox, SIGKILL},
+        // Xvfb without XFIXES closes the connection of a client that asks
+        // for it, as SDL does as it starts.
+        {"closing the connection as SDL starts", 24, {"-extension", "XFIXES"}, Under::Start, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        OwnXServer server(c.depth, 1024, 768, c.options);
         ASSERT_TRUE(server.ready());
         LaunchedProgram launched(program(server.display()));
-        {
+        if (c.under != Under::Start) {
             XDesktop desktop(server.display().c_str());
             ASSERT_TRUE(desktop.open());
-            ASSERT_NE(windowShowingTheScene(desktop, 10s), 0u) << launched.errors();
+            if (c.under == Under::Scene)
+                ASSERT_NE(windowShowingTheScene(desktop, 30s), 0u) << launched.errors();
+            else
+                ASSERT_TRUE(waitFor([&] { return desktop.findShown(title) != 0; }, 30s)) << launched.errors();
         }
-        server.signal(signal);
-        EXPECT_EQ(launched.exitCode(5s), 1);
+        if (c.under == Under::FailureBox) launched.errors();  // why it failed: said before the loss
+        if (c.signal) server.signal(c.signal);
+        EXPECT_EQ(launched.exitCode(30s), 1);
         EXPECT_EQ(launched.errors(), "vorlan: lost the connection to the X server at DISPLAY=" + server.display() +
                                          ": it closed the connection\n");
     }

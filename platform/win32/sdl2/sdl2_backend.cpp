@@ -38,6 +38,7 @@ bool Sdl2WindowBackend::open(std::string& error) {
     // Like any window on Windows, the program's leaves the screen saver and
     // the screen lock to do as they would: SDL's default is to hold them off.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    sayLostXConnections();
     // NOTE: SDL's window surface is otherwise an OpenGL texture, which on a
     // machine without a GPU is software GL at several times the CPU cost of
     // presenting through X shared memory.

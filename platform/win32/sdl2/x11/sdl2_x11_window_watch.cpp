@@ -26,22 +26,25 @@ int onXError(Display* display, XErrorEvent* error) {
     return previousHandler ? previousHandler(display, error) : 0;
 }
 
-// NOTE: Xlib's own words for a server that died or reset under the program
-// are two lines of its own ("XIO: fatal IO error 104 ... after 5 requests")
-// and exit(1); the program says it in its one line, then ends the same way.
+pid_t programProcess = 0;
+
 // Nothing may be asked of the display from here: it is gone.
 int onLostConnection(Display* display) {
-    sayLine<Why::LostXServer>(DisplayString(display));
+    if (getpid() == programProcess) sayLine<Why::LostXServer>(DisplayString(display));
     _exit(1);
 }
 
 }  // namespace
 
+void sayLostXConnections() {
+    programProcess = getpid();
+    XSetIOErrorHandler(onLostConnection);
+}
+
 void watchX11Windows(Display* display) {
     if (!display || previousHandler) return;
     XSync(display, False);  // errors of earlier requests go where they went
     previousHandler = XSetErrorHandler(onXError);
-    XSetIOErrorHandler(onLostConnection);
 }
 
 void watchX11Window(unsigned long window) { watched.insert(window); }

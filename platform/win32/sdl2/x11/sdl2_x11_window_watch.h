@@ -7,11 +7,18 @@ typedef union _XEvent XEvent;
 
 namespace win32 {
 
+// NOTE: Xlib's own words for a connection lost (a server that died, reset,
+// or closed it on a request it refused) are two lines of its own and
+// exit(1). From here on, before SDL's first connection, any X connection
+// lost ends the program with 1 and one line of its own, said by the
+// program's own process alone: SDL shows its message box on X11 from a
+// forked one, which ends silently.
+void sayLostXConnections();
+
 // NOTE: Xlib's own answer to a request about a window that is gone is a
 // six-line BadWindow report and exit(1). From here on, errors about windows
 // this watch knows say that the window is gone, and the program takes it as
-// closed; every other error still goes where it went. A lost connection
-// ends the program with 1 and one line of its own.
+// closed; every other error still goes where it went.
 void watchX11Windows(Display* display);
 void watchX11Window(unsigned long window);
 // An X event SDL passed on (SDL_SYSWMEVENT): a DestroyNotify says it too.
