@@ -278,6 +278,23 @@ TEST(TheScreenSaver, StartsWhileTheProgramShowsItsWindow) {
     EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();
 }
 
+// A server whose client slots are all taken refuses the program, which
+// says the server's own reason in its one line.
+TEST(AnXServerWithNoClientSlotLeft, IsNamedWithItsRefusal) {
+    OwnXServer server(24, 640, 480, {"-maxclients", "64"});
+    ASSERT_TRUE(server.ready());
+    std::vector<std::unique_ptr<XDesktop>> others;
+    while (others.size() < 64) {
+        others.push_back(std::make_unique<XDesktop>(server.display().c_str()));
+        if (!others.back()->open()) break;
+    }
+    ASSERT_FALSE(others.back()->open()) << "the server took more than 64 clients";
+    LaunchedProgram launched(program(server.display()));
+    EXPECT_EQ(launched.exitCode(30s), 1);
+    EXPECT_EQ(launched.errors(), "vorlan: cannot open a window: no display available (the X server at DISPLAY=" +
+                                     server.display() + " refuses the connection: Maximum number of clients reached)\n");
+}
+
 // The program as the X server's only client, as under xvfb-run, xinit or a
 // kiosk. Such a server resets as its last client goes, so nothing the
 // program does as it starts may leave it with none for a moment. Reached

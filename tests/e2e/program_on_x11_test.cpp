@@ -91,8 +91,9 @@ TEST_F(OnX11, TerminationBeforeTheWindowExistsClosesItWithZero) {
 // X screens unlike the tests' own, each on a server of the test's own, and
 // each presented another way: 30 bits (10 a channel, as 10-bit monitors run)
 // through an SDL renderer, 16 bits through SDL's window surface and a
-// conversion, and a server that shares no memory (as over a network) through
-// SDL's window surface copied over the connection. Each shows the scene as
+// conversion, a server that shares no memory (as over a network) through
+// SDL's window surface copied over the connection, and one without RandR.
+// Each shows the scene as
 // the 24-bit screen does; a palette of 8 bits cannot show it, and the program
 // says so rather than run unseen.
 TEST(OnAnotherXScreen, OtherDepthsAndNoSharedMemoryShowTheScene) {
@@ -104,6 +105,9 @@ TEST(OnAnotherXScreen, OtherDepthsAndNoSharedMemoryShowTheScene) {
         {"x11-30-bit", 30, {}},
         {"x11-16-bit", 16, {}},
         {"x11-no-shared-memory", 24, {"-extension", "MIT-SHM"}},
+        // Nested servers (Xnest) and old ones lack RandR; it has nothing to
+        // say about that, and Xlib must not say it either.
+        {"x11-without-randr", 24, {"-extension", "RANDR"}},
     };
     for (const auto& [name, depth, options] : screens) {
         SCOPED_TRACE(name);
@@ -136,7 +140,8 @@ TEST(OnAnotherXScreen, OtherDepthsAndNoSharedMemoryShowTheScene) {
         ASSERT_TRUE(taller);
         EXPECT_TRUE(sameColoursWithin(*taller, drawn, 1, std::string(name) + "-taller"));
         launched.kill(SIGTERM);
-        EXPECT_EQ(launched.exitCode(2s), 0) << launched.errors();
+        EXPECT_EQ(launched.exitCode(2s), 0);
+        EXPECT_EQ(launched.errors(), "") << "a run that works says nothing";
     }
 }
 

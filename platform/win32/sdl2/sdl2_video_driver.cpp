@@ -89,7 +89,12 @@ VideoDriverChoice driversFromEnvironment() {
 bool mayStartOnX11(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, X11Connection& held) {
     X11ServerAnswer answer = askX11Server(attempt.place, x11Patience);
     switch (answer.kind) {
-        case X11ServerAnswer::Kind::Accepts: held = std::move(answer.connection); return true;
+        case X11ServerAnswer::Kind::Accepts:
+            held = std::move(answer.connection);
+            // Xlib says a missing extension itself, in a line of its own, as
+            // SDL asks for RandR: SDL is told beforehand not to.
+            if (!answer.randr) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+            return true;
         case X11ServerAnswer::Kind::Silent: notStarted.silentPlaces.push_back(attempt.place); return false;
         case X11ServerAnswer::Kind::Refuses:
             notStarted.reasons.push_back(answer.reason);

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +47,18 @@ struct Attempt {
     bool abandoned = false;  // nobody waits any more: a late connection is closed by its maker
     xcb_connection_t* connection = nullptr;
     int failure = 0;  // errno as the connection failed
+    bool randr = false;  // the server has the RandR extension
 };
+
+// Whether the server has an extension, asked within the attempt's own wait.
+bool hasExtension(xcb_connection_t* connection, const char* name) {
+    if (xcb_connection_has_error(connection)) return false;
+    const auto cookie = xcb_query_extension(connection, std::uint16_t(std::strlen(name)), name);
+    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(connection, cookie, nullptr);
+    const bool present = reply && reply->present;
+    std::free(reply);
+    return present;
+}
 
 // NOTE: xcb writes a refusing server's reason to descriptor 2 itself, as it
 // reads the refusal; to say it in the program's one line instead, the
@@ -103,6 +115,7 @@ std::shared_ptr<Attempt> startConnecting(const std::string& display) {
         errno = 0;
         xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
         const int failure = errno;
+        const bool randr = hasExtension(connection, "RANDR");
         std::lock_guard<std::mutex> lock(attempt->mutex);
         if (attempt->abandoned) {
             xcb_disconnect(connection);
@@ -110,6 +123,7 @@ std::shared_ptr<Attempt> startConnecting(const std::string& display) {
         }
         attempt->connection = connection;
         attempt->failure = failure;
+        attempt->randr = randr;
         attempt->finished = true;
         attempt->done.notify_one();
     }).detach();
@@ -123,9 +137,10 @@ std::string trimmed(std::string text) {
 
 bool isLocalShortage(int failure) { return failure == EMFILE || failure == ENFILE || failure == ENOMEM; }
 
-X11ServerAnswer screenChecked(X11Connection connection, xcb_connection_t* asked, const std::string& place, int screen) {
+X11ServerAnswer screenChecked(X11Connection connection, xcb_connection_t* asked, const std::string& place, int screen,
+                              bool randr) {
     const int screens = xcb_setup_roots_length(xcb_get_setup(asked));
-    if (screen < screens) return {Kind::Accepts, {}, std::move(connection)};
+    if (screen < screens) return {Kind::Accepts, {}, std::move(connection), randr};
     return {Kind::Refuses, wordsFor<Why::XServerLacksScreen>(place.c_str(), screen, screens, screens == 1 ? "" : "s"), {}};
 }
 
@@ -161,7 +176,7 @@ X11ServerAnswer askX11Server(const std::string& place, std::chrono::milliseconds
     xcb_connection_t* asked = std::exchange(attempt->connection, nullptr);
     X11Connection connection(asked);
     switch (xcb_connection_has_error(asked)) {
-        case 0: return screenChecked(std::move(connection), asked, place, screen);
+        case 0: return screenChecked(std::move(connection), asked, place, screen, attempt->randr);
         case XCB_CONN_ERROR:
             if (!said.empty()) return {Kind::Refuses, wordsFor<Why::XServerRefuses>(place.c_str(), said.c_str()), {}};
             if (isLocalShortage(attempt->failure)) return {Kind::CannotAsk, std::strerror(attempt->failure), {}};

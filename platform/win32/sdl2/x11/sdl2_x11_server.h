@@ -34,6 +34,7 @@ struct X11ServerAnswer {
     Kind kind;
     std::string reason;
     X11Connection connection;
+    bool randr = false;  // where it accepts: whether it has the RandR extension
 };
 
 // Asks the X server at DISPLAY (called `place` in what it says) for a
