@@ -50,6 +50,12 @@ LaunchedProgram::LaunchedProgram(Launch launch) {
     int pipeFds[2];
     // Close-on-exec: a later launch must not inherit this one's stderr.
     if (launch.command.empty() || pipe2(pipeFds, O_CLOEXEC) != 0) return;
+    if (launch.errorsFull) {  // filled to the last byte, as a reader that stopped long ago left it
+        fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
+        const char filler[4096] = {};
+        while (write(pipeFds[1], filler, sizeof(filler)) > 0 || write(pipeFds[1], filler, 1) > 0) {}
+        fcntl(pipeFds[1], F_SETFL, 0);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (launch.closedStandardStreams) {
@@ -80,6 +86,7 @@ LaunchedProgram::LaunchedProgram(Launch launch) {
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (launch.errorsUnread) close(pipeFds[0]);
+    else if (launch.errorsFull) m_unread = pipeFds[0];
     else m_stderr = pipeFds[0];
 }
 
@@ -89,6 +96,7 @@ LaunchedProgram::~LaunchedProgram() {
         waitpid(m_pid, nullptr, 0);
     }
     if (m_stderr >= 0) close(m_stderr);
+    if (m_unread >= 0) close(m_unread);
 }
 
 std::optional<int> LaunchedProgram::exitCode(std::chrono::milliseconds timeout) {

@@ -33,6 +33,7 @@ struct Launch {
     std::vector<std::string> unsetEnvironment = {};  // taken out of it
     bool closedStandardStreams = false;  // started with 0<&- >&- 2>&-
     bool errorsUnread = false;           // stderr a pipe nobody reads from any more
+    bool errorsFull = false;             // stderr a pipe already full that nobody reads, yet open
     std::vector<int> blockedSignals = {};  // blocked in the mask it inherits, as a launcher may hand down
 };
 
@@ -58,6 +59,7 @@ private:
     Clock::time_point m_launched = Clock::now();
     pid_t m_pid = -1;
     int m_stderr = -1;
+    int m_unread = -1;  // the read end of a full stderr, kept open and never read
     std::optional<int> m_exitCode;
 };
 

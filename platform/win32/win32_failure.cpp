@@ -19,9 +19,6 @@ namespace {
 void formatInto(char* text, std::size_t size, Why why, va_list arguments) noexcept {
     std::vsnprintf(text, size, wordsOf(why), arguments);
 }
-void printTo(std::FILE* stream, Why why, va_list arguments) noexcept {
-    std::vfprintf(stream, wordsOf(why), arguments);
-}
 #pragma GCC diagnostic pop
 
 }  // namespace
@@ -45,13 +42,12 @@ void recordWords(Why why, ...) noexcept {
 }
 
 void sayWords(Why why, ...) noexcept {
-    std::fprintf(stderr, "%s: ", programName());
+    char words[512];
     va_list arguments;
     va_start(arguments, why);
-    printTo(stderr, why, arguments);
+    formatInto(words, sizeof(words), why, arguments);
     va_end(arguments);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    writeErrorLine(words);
 }
 
 }  // namespace failure_detail
@@ -66,7 +62,7 @@ std::optional<Why> recordedFailure() {
 void sayFailure() noexcept {
     Failure& failure = state().failure;
     if (!failure.recorded || failure.said) return;
-    std::fprintf(stderr, "%s: %s\n", programName(), failure.reason);
+    writeErrorLine(failure.reason);
     failure.said = true;
 }
 

@@ -1,6 +1,5 @@
 // Message boxes: one line on stderr always, for a person at a terminal or a
 // launcher's log, and the backend's box where it can show one.
-#include <cstdio>
 #include <new>
 
 #include "win32_platform.h"
@@ -17,7 +16,7 @@ int WINAPI MessageBoxW(HWND /*hWnd*/, LPCWSTR lpText, LPCWSTR lpCaption, UINT uT
     std::string text = toUtf8(lpText);
     const std::string reason = takeFailureForBox();
     if (error && !reason.empty()) text.append(": ").append(reason);
-    std::fprintf(stderr, "%s: %s\n", programName(), text.c_str());
+    writeErrorLine(text.c_str());
     // NOTE: the box runs a modal message loop, and a WM_QUIT waiting in the
     // queue ends it at once, staying there for the caller: a box shown after
     // the window's destruction posted the quit closes as it opens.

@@ -63,6 +63,10 @@ std::string takeFailureForBox();
 // the program ends next, or that no box could take.
 template <Why why, typename... Arguments>
 void sayLine(Arguments... arguments) noexcept;
+// "<program>: <words>" on stderr in one write that never waits: where
+// stderr has no room (a full pipe nobody reads), the line is lost, not the
+// program. Every line of the program's goes this way.
+void writeErrorLine(const char* words) noexcept;
 
 // First thing at start-up: stdin, stdout and stderr open (on /dev/null where
 // they were closed), and SIGINT and SIGTERM caught as close requests, so

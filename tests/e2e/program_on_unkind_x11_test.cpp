@@ -159,6 +159,50 @@ TEST(AnXServerThatDies, EndsTheProgramWithOneAndALine) {
 }
 
 
+// A launcher that stopped reading the program's stderr long ago leaves it
+// a full pipe: what the program has to say is lost, never the program. It
+// shows its failure box, ends with a server that dies, and starts where
+// the server lacks an extension.
+TEST(AFullStandardError, NeverHoldsTheProgram) {
+    enum class Then { FailureBox, ServerDies, Scene };
+    const struct {
+        const char* when;
+        int depth;
+        std::vector<std::string> options;
+        Then then;
+    } cases[] = {
+        {"a palette screen, so the failure box", 8, {}, Then::FailureBox},
+        {"the server killed under the scene", 24, {}, Then::ServerDies},
+        {"a server without RandR", 24, {"-extension", "RANDR"}, Then::Scene},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        OwnXServer server(c.depth, 1024, 768, c.options);
+        ASSERT_TRUE(server.ready());
+        Launch launch = program(server.display());
+        launch.errorsFull = true;
+        LaunchedProgram launched(launch);
+        {
+            XDesktop desktop(server.display().c_str());  // gone before the server is
+            ASSERT_TRUE(desktop.open());
+            if (c.then == Then::FailureBox) {
+                EXPECT_TRUE(waitFor([&] { return desktop.findShown(title) != 0; }, 30s)) << "the box shows";
+                launched.kill(SIGTERM);
+                EXPECT_EQ(launched.exitCode(5s), 1);
+                continue;
+            }
+            ASSERT_NE(windowShowingTheScene(desktop, 30s), 0u);
+        }
+        if (c.then == Then::ServerDies) {
+            server.signal(SIGKILL);
+            EXPECT_EQ(launched.exitCode(30s), 1);
+        } else {
+            launched.kill(SIGTERM);
+            EXPECT_EQ(launched.exitCode(5s), 0);
+        }
+    }
+}
+
 // A session bus that takes connections and never says a word, at a unix
 // path, an abstract unix name or a TCP port on loopback: a hung or stopped
 // dbus-daemon. It tells whether anyone connected.
