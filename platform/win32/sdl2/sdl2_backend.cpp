@@ -183,13 +183,17 @@ ClientSize Sdl2WindowBackend::clientSize(HWND window) {
 
 // NOTE: SDL's pump on X11 asks Xlib twice whether events came, each time
 // reading the connection twice: four system calls a frame for a window that
-// nothing happens to. A poll of the connection tells the same in one. Events
-// can also wait in Xlib's queue, or in xcb's where a presenter of ours read a
-// reply past them: then SDL looks. Elsewhere (Wayland) SDL always looks.
+// nothing happens to. A poll of the connection tells the same in one, and
+// the same poll hears RandR's connection, which would cost as much again.
+// Events can also wait in Xlib's queue, or in xcb's where a presenter of ours
+// read a reply past them: then SDL looks. Elsewhere (Wayland) SDL always looks.
 bool Sdl2WindowBackend::displayMayHaveSpoken() {
-    if (!m_x11 || std::exchange(m_readOutsideSdl, false) || XEventsQueued(m_x11, QueuedAlready) > 0) return true;
-    pollfd connection = {ConnectionNumber(m_x11), POLLIN, 0};
-    return poll(&connection, 1, 0) != 0;
+    if (!m_x11) return true;
+    const bool queued = std::exchange(m_readOutsideSdl, false) || XEventsQueued(m_x11, QueuedAlready) > 0;
+    pollfd connections[] = {{ConnectionNumber(m_x11), POLLIN, 0}, {m_refresh ? m_refresh->descriptor() : -1, POLLIN, 0}};
+    if (queued && connections[1].fd < 0) return true;
+    if (poll(connections, 2, 0) > 0 && connections[1].revents) m_refresh->heard();
+    return queued || connections[0].revents != 0;
 }
 
 // NOTE: SDL 2.26 turns a broken Wayland connection into SDL_QUIT, as if the

@@ -4,6 +4,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <cmath>
+#include <utility>
 
 namespace win32 {
 
@@ -30,8 +31,13 @@ X11RefreshRate::~X11RefreshRate() {
     if (m_display) XCloseDisplay(m_display);
 }
 
-// Any change RandR reported since the last look makes the rate be asked anew.
+int X11RefreshRate::descriptor() const { return m_eventBase >= 0 ? ConnectionNumber(m_display) : -1; }
+
+// Any change RandR reported since the last look makes the rate be asked
+// anew. The connection is read only where a poll heard it, or Xlib holds
+// events read with a reply.
 void X11RefreshRate::readChanges() {
+    if (!std::exchange(m_heard, false) && XEventsQueued(m_display, QueuedAlready) == 0) return;
     while (XEventsQueued(m_display, QueuedAfterReading) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);

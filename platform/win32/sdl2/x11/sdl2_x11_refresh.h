@@ -32,6 +32,10 @@ public:
     // The rate of the CRTC that shows the point (x, y) of the root window,
     // or of the first one lit; 0 where RandR tells none.
     int at(int x, int y);
+    // Its connection, for whoever polls the display's (-1 where there is
+    // none), and what that poll heard on it: only then is it read.
+    int descriptor() const;
+    void heard() { m_heard = true; }
 
 private:
     void readChanges();
@@ -39,6 +43,7 @@ private:
     Display* m_display = nullptr;  // ours
     int m_eventBase = -1;  // none: no RandR
     bool m_stale = true;
+    bool m_heard = false;
     int m_x = 0, m_y = 0;
     int m_hz = 0;
 };
