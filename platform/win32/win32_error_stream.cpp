@@ -27,9 +27,9 @@ Kind kind = Kind::Unknown;
 int reopened = -1;
 
 void settle() {
-    struct stat status = {};
     kind = Kind::File;
 #ifndef __EMSCRIPTEN__
+    struct stat status = {};
     if (fstat(STDERR_FILENO, &status) != 0) return;
     if (S_ISSOCK(status.st_mode)) {
         kind = Kind::Socket;

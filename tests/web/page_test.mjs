@@ -403,13 +403,22 @@ for (const engine of Object.keys(engines)) {
     // Where the page cannot start at all, it says why in words and what to
     // do, and the console has the line: opened from disk where the browser
     // loads no WebAssembly from there (Chromium), served without its module,
-    // or given no memory for it. Firefox runs the page from disk, as the
-    // ZIP's README says.
+    // its download broken off, embedded in a frame sandboxed from its own
+    // origin, or given no memory for it; served without its start script,
+    // the page says that much after a few seconds. Firefox runs the page
+    // from disk, as the ZIP's README says.
     test('where it cannot start, the page says why and what to do', async () => {
       const partial = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-partial-'));
+      const withoutStart = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-without-start-'));
       for (const file of fs.readdirSync(pageDir).filter(name => /^vorlan(\.html|\.css|-start\.js|\.js|\.svg)$/.test(name)))
         fs.copyFileSync(path.join(pageDir, file), path.join(partial, file));
+      for (const file of fs.readdirSync(pageDir).filter(name => /^vorlan(?!-start\.js)/.test(name)))
+        fs.copyFileSync(path.join(pageDir, file), path.join(withoutStart, file));
       const partialServer = await serve({ '/': partial });
+      const withoutStartServer = await serve({ '/': withoutStart });
+      const brokenServer = await serve({ '/': pageDir }, { breakOff: /\.wasm(\.gz)?$/ });
+      fs.writeFileSync(path.join(scenes, 'sandboxed.html'), '<!DOCTYPE html><title>sandboxed</title>' +
+                       '<link rel="icon" href="/vorlan.svg"><iframe sandbox="allow-scripts" src="/vorlan.html"></iframe>');
       const fromDisk = `file://${pageDir}/vorlan.html`;
       if (engine === 'firefox') {
         const page = await browser.newPage();
@@ -422,24 +431,54 @@ for (const engine of Object.keys(engines)) {
         WebAssembly.instantiate = () =>
           Promise.reject(new RangeError('WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance'));
       };
-      for (const [how, url, said, beforeStart] of [
-        ...(engine === 'firefox' ? [] : [['opened from disk', fromDisk, /file opened on disk.*python3 -m http\.server/s]]),
-        ['served without its module', `${partialServer.url}/vorlan.html`, /vorlan\.wasm, could not be loaded.*python3 -m http\.server/s],
-        ['given no memory', `${server.url}/vorlan.html`, /no memory to give it\. Close some tabs or programs, then reload/, noMemoryForIt],
+      const saysItCannotStart = () => /cannot start/.test(document.getElementById('vorlan-status')?.textContent ?? '');
+      for (const { how, url, said, beforeStart, inFrame, noStartScript } of [
+        ...(engine === 'firefox' ? [] : [{ how: 'opened from disk', url: fromDisk,
+                                          said: /file opened on disk: .*\. Serve this folder.*python3 -m http\.server/s }]),
+        { how: 'served without its module', url: `${partialServer.url}/vorlan.html`,
+          said: /vorlan\.wasm, could not be loaded.*one folder of the server, or serve this folder.*python3 -m http\.server/s },
+        { how: 'its download broken off', url: `${brokenServer.url}/vorlan.html`, said: /download .*vorlan\.wasm, broke off.*Reload/ },
+        { how: 'in a frame sandboxed without allow-same-origin', url: `${server.url}/scenes/sandboxed.html`, inFrame: true,
+          said: /sandboxed without allow-same-origin.*sandbox="allow-scripts allow-same-origin"/s },
+        { how: 'given no memory', url: `${server.url}/vorlan.html`, beforeStart: noMemoryForIt,
+          said: /no memory to give it\. Close some tabs or programs, then reload/ },
+        { how: 'served without its start script', url: `${withoutStartServer.url}/vorlan.html`, noStartScript: true,
+          said: /could not start: its start script, vorlan-start\.js, did not load/ },
       ]) {
         const page = await browser.newPage();
         const errors = [];
         page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
         if (beforeStart) await page.evaluateOnNewDocument(beforeStart);
         await page.goto(url);
-        await page.waitForFunction(() => /cannot start/.test(document.getElementById('vorlan-status')?.textContent ?? ''));
-        const status = await page.$eval('#vorlan-status', element => element.textContent);
-        assert.match(status, said, how);
-        assert.ok(errors.some(line => line.startsWith('vorlan: cannot start: ')), `${how}: ${errors}`);
+        const where = inFrame ? await (await page.waitForSelector('iframe')).contentFrame() : page;
+        if (noStartScript) {
+          const words = await where.waitForSelector('#vorlan-no-start', { visible: true, timeout: 15000 });
+          assert.match(await words.evaluate(element => element.textContent), said, how);
+        } else {
+          await where.waitForFunction(saysItCannotStart);
+          assert.match(await where.$eval('#vorlan-status', element => element.textContent), said, how);
+          assert.ok(errors.some(line => line.startsWith('vorlan: cannot start: ')), `${how}: ${errors}`);
+        }
         await page.close();
       }
-      await partialServer.close();
-      fs.rmSync(partial, { recursive: true, force: true });
+      for (const opened of [partialServer, withoutStartServer, brokenServer]) await opened.close();
+      for (const folder of [partial, withoutStart]) fs.rmSync(folder, { recursive: true, force: true });
+    });
+
+    // A host that does not know the .wasm ending serves the module as plain
+    // bytes, and one without the gzipped module serves it that way too: the
+    // page starts all the same.
+    test('its module served as application/octet-stream, the page starts', async () => {
+      const plain = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-plain-'));
+      for (const file of fs.readdirSync(pageDir).filter(name => /^vorlan(?!.*\.gz$)/.test(name)))
+        fs.copyFileSync(path.join(pageDir, file), path.join(plain, file));
+      const plainServer = await serve({ '/scenes/': scenes, '/': plain }, { wasmAs: 'application/octet-stream' });
+      const { page } = await openProgram({ from: plainServer });
+      await presents(page, 1);
+      assert.equal((await showsTheSceneFor(page, 800, 600)).differing, 0);
+      await page.close();
+      await plainServer.close();
+      fs.rmSync(plain, { recursive: true, force: true });
     });
 
     test('it tells a screen reader what the picture is, and says it is loading until the first picture', async () => {

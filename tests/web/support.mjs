@@ -22,8 +22,11 @@ export const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-
 // nothing else, on a free loopback port, under the strict policy; with
 // `compress`, every response gzipped to a browser that takes it, as many
 // hosts serve; with `gzAsEncoding`, a file ending .gz as the file before that
-// ending, gzip-encoded, as a host that takes the ending for an encoding does.
-export async function serve(folders, { compress = false, gzAsEncoding = false } = {}) {
+// ending, gzip-encoded, as a host that takes the ending for an encoding does;
+// with `wasmAs`, a .wasm file as that type, as a host that does not know the
+// ending says; with `breakOff`, a file whose path it matches broken off
+// halfway, its connection lost.
+export async function serve(folders, { compress = false, gzAsEncoding = false, wasmAs, breakOff } = {}) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://localhost');
     for (const [prefix, folder] of Object.entries(folders)) {
@@ -31,12 +34,19 @@ export async function serve(folders, { compress = false, gzAsEncoding = false } 
       const file = path.join(folder, path.normalize(decodeURIComponent(url.pathname.slice(prefix.length))));
       if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) break;
       const encoded = gzAsEncoding && file.endsWith('.gz');
-      const headers = { 'Content-Type': types[path.extname(encoded ? file.slice(0, -3) : file)] || 'application/octet-stream',
+      const extension = path.extname(encoded ? file.slice(0, -3) : file);
+      const headers = { 'Content-Type': (extension === '.wasm' && wasmAs) || types[extension] || 'application/octet-stream',
                         'Content-Security-Policy': strictPolicy, 'X-Content-Type-Options': 'nosniff',
                         ...(encoded && { 'Content-Encoding': 'gzip' }) };
       if (compress && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
         response.writeHead(200, { ...headers, 'Content-Encoding': 'gzip', Vary: 'Accept-Encoding' });
         response.end(zlib.gzipSync(fs.readFileSync(file), { level: 9 }));
+        return;
+      }
+      if (breakOff?.test(url.pathname)) {
+        const bytes = fs.readFileSync(file);
+        response.writeHead(200, { ...headers, 'Content-Length': bytes.length });
+        response.write(bytes.subarray(0, bytes.length >> 1), () => response.socket?.destroy());
         return;
       }
       response.writeHead(200, headers);

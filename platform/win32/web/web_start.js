@@ -5,6 +5,8 @@
 // program (a message box, its exit) or the page (a program stopped for want of memory).
 'use strict';
 (() => {
+  // The words the page shows where this script never ran.
+  document.getElementById('vorlan-no-start')?.remove();
   const status = document.getElementById('vorlan-status');
   const say = (...parts) => {
     status.replaceChildren(...parts.map(part => {
@@ -16,8 +18,11 @@
     status.classList.remove('vorlan-loading');  // said now, not when the loading words would have been
     status.hidden = false;
   };
-  const serveIt = ['Serve this folder over HTTP instead: run ', { code: 'python3 -m http.server --bind 127.0.0.1 8000' },
-                   ' in it, then open http://127.0.0.1:8000/vorlan.html.'];
+  // Said after "…, or " mid-sentence, or as a sentence of its own.
+  const serveIt = ({ sentence = false } = {}) =>
+    [`${sentence ? 'Serve' : 'serve'} this folder over HTTP instead: run `,
+     { code: 'python3 -m http.server --bind 127.0.0.1 8000' }, ' in it, then open http://127.0.0.1:8000/vorlan.html.'];
+  const oneFolder = 'Put all of the page\'s files in one folder of the server, or ';
   const cannotStart = (reason, ...explained) => {
     console.error(`vorlan: cannot start: ${reason}`);
     say(...explained);
@@ -47,28 +52,48 @@
     say('Vorlan is a program that runs in the page: this needs WebAssembly, which this browser does not offer.');
     return;
   }
-  const moduleNotLoaded = reason => {
+  // How the module's download went, for the words where it failed.
+  const download = { brokeOff: false, arrived: false };
+  const moduleNotLoaded = error => {
+    const reason = String(error?.message ?? error);
     if (location.protocol === 'file:')
       cannotStart(reason, 'Vorlan cannot start from a file opened on disk: this browser loads WebAssembly over ' +
-                  'HTTP only. ', ...serveIt);
+                  'HTTP only. ', ...serveIt({ sentence: true }));
+    // A frame sandboxed without allow-same-origin has an origin of its own,
+    // which the page's own server does not share its files with.
+    else if (self.origin === 'null')
+      cannotStart(reason, 'Vorlan cannot start in this frame: it is sandboxed without allow-same-origin, so the ' +
+                  'browser keeps the page from loading its own program, vorlan.wasm. The page that embeds it ' +
+                  'needs ', { code: 'sandbox="allow-scripts allow-same-origin"' }, ' on its frame, or no sandbox.');
+    else if (download.brokeOff)
+      cannotStart(reason, 'Vorlan cannot start: the download of its program, vorlan.wasm, broke off before the ' +
+                  'end. Reload the page to try again.');
+    else if (download.arrived && error instanceof WebAssembly.CompileError)
+      cannotStart(reason, 'Vorlan cannot start: its program, vorlan.wasm, arrived incomplete or damaged. Reload ' +
+                  'the page to try again; if it stays so, the server has another vorlan.wasm than the one built ' +
+                  'with this page.');
     else
       cannotStart(reason, 'Vorlan cannot start: its program, vorlan.wasm, could not be loaded from the server. ' +
-                  'Put all of the page\'s files in one folder of the server, or ', ...serveIt);
+                  oneFolder, ...serveIt());
   };
   const fetchModule = file => fetch(file, { credentials: 'same-origin' }).then(response => {
     if (!response.ok) throw new Error(`${file}: the server answered ${response.status} ${response.statusText}`);
+    download.arrived = true;
     return response;
   });
   // NOTE: by its bytes, not by its headers, whether it is gzip still: a
   // server that gzips every response sends the file gzipped twice and the
   // browser takes one layer off, and one that takes the .gz ending for an
   // encoding sends it as gzip-encoded and the browser takes off the only one.
-  const inflatedModule = async response => {
+  // And compiled as WebAssembly whatever type the server gave it
+  // (application/octet-stream, say), which compileStreaming would refuse.
+  // A download that breaks off is noted, to be said as such.
+  const moduleResponse = async response => {
     const reader = response.body.getReader();
     const head = [];
     let read = 0, ended = false;
     while (read < 2 && !ended) {
-      const chunk = await reader.read();
+      const chunk = await reader.read().catch(error => { download.brokeOff = true; throw error; });
       ended = chunk.done;
       if (!ended) {
         head.push(chunk.value);
@@ -78,7 +103,13 @@
     const bytes = new ReadableStream({
       start: controller => { head.forEach(chunk => controller.enqueue(chunk)); if (ended) controller.close(); },
       pull: async controller => {
-        const chunk = await reader.read();
+        let chunk;
+        try {
+          chunk = await reader.read();
+        } catch (error) {
+          download.brokeOff = true;
+          throw error;
+        }
         if (chunk.done) controller.close(); else controller.enqueue(chunk.value);
       },
       cancel: reason => reader.cancel(reason),
@@ -104,8 +135,8 @@
       request.send();
     }).then(bytes => WebAssembly.compile(bytes))
     : (typeof DecompressionStream === 'function'
-      ? fetchModule('vorlan.wasm.gz').then(inflatedModule, () => fetchModule('vorlan.wasm'))
-      : fetchModule('vorlan.wasm')).then(response => WebAssembly.compileStreaming(response));
+      ? fetchModule('vorlan.wasm.gz').then(moduleResponse, () => fetchModule('vorlan.wasm').then(moduleResponse))
+      : fetchModule('vorlan.wasm').then(moduleResponse)).then(response => WebAssembly.compileStreaming(response));
   compiled.catch(() => {});  // said once the program asks for it, below
   const instantiate = imports => compiled.then(module => WebAssembly.instantiate(module, imports)
     .then(instance => ({ instance, module })));
@@ -117,12 +148,11 @@
     printErr: text => { if (!(Module.vorlanStopSaid && text.startsWith('Aborted('))) console.error(text); },
     instantiateWasm: (imports, receive) => {
       instantiate(imports).then(result => receive(result.instance, result.module), error => {
-        const reason = String(error?.message ?? error);
         // Arrived and compiled, but the browser has no memory to give it.
         if (isShortOfMemory(error))
-          cannotStart(reason, `Vorlan cannot start: the browser has no memory to give it. ${freeMemory}`);
+          cannotStart(String(error?.message ?? error), `Vorlan cannot start: the browser has no memory to give it. ${freeMemory}`);
         else
-          moduleNotLoaded(reason);
+          moduleNotLoaded(error);
       });
       return {};  // instantiated later, as the module arrives
     },
@@ -155,10 +185,11 @@
   script.src = 'vorlan.js';
   script.onerror = () => {
     if (location.protocol === 'file:')
-      cannotStart('vorlan.js could not be loaded', 'Vorlan cannot start from a file opened on disk here. ', ...serveIt);
+      cannotStart('vorlan.js could not be loaded', 'Vorlan cannot start from a file opened on disk here. ',
+                  ...serveIt({ sentence: true }));
     else
       cannotStart('vorlan.js could not be loaded', 'Vorlan cannot start: its script, vorlan.js, could not be ' +
-                  'loaded from the server. Put all of the page\'s files in one folder of the server, or ', ...serveIt);
+                  'loaded from the server. ' + oneFolder, ...serveIt());
   };
   document.body.appendChild(script);
 })();
