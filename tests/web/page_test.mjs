@@ -208,6 +208,40 @@ for (const engine of Object.keys(engines)) {
       await page.close();
     });
 
+    // At a zoom or screen scale that makes the viewport a fraction of a CSS
+    // pixel, the canvas has exactly the device pixels its box covers: a
+    // canvas a pixel off is blended over its box, its axes an olive band.
+    // Chromium zoomed to 175 %, Firefox on a screen of scale 1.5, each in a
+    // 700 x 400 window, whose viewport is then a fraction of a pixel high.
+    test('sharp at a zoom or scale that makes the viewport fractional', async () => {
+      const scale = { chromium: 1.75, firefox: 1.5 }[engine];
+      const zoomed = await launch(engine, { scale, window: [700, 400] });
+      try {
+        const page = (await zoomed.pages())[0];
+        await page.goto(`${server.url}/vorlan.html`);
+        await presents(page, 1);
+        // The device pixels the browser says the canvas's box covers, and the canvas's own.
+        const covers = () => page.evaluate(() => new Promise(resolve => {
+          const canvas = document.getElementById('vorlan-window');
+          const observer = new ResizeObserver(entries => {
+            observer.disconnect();
+            const box = entries[0].devicePixelContentBoxSize[0];
+            resolve({ box: [box.inlineSize, box.blockSize], canvas: [canvas.width, canvas.height] });
+          });
+          observer.observe(canvas, { box: 'device-pixel-content-box' });
+        }));
+        let seen;
+        for (const deadline = Date.now() + 10000; Date.now() < deadline;) {
+          seen = await covers();
+          if (seen.box[0] === seen.canvas[0] && seen.box[1] === seen.canvas[1]) break;
+          await new Promise(resolve => setTimeout(resolve, 50));
+        }
+        assert.deepEqual(seen.canvas, seen.box, `the canvas, at ${scale}`);
+      } finally {
+        await zoomed.close();
+      }
+    });
+
     test('a viewport of one pixel, or far larger than a canvas holds, is survived with the proportions kept', async () => {
       const { page, errors } = await openProgram();
       await presents(page, 1);

@@ -75,20 +75,29 @@ export const engines = {
 };
 
 // As root Chromium needs --no-sandbox; the rest keeps it from reaching for
-// the network, which this machine does not have.
-export async function launch(engine = 'chromium') {
+// the network, which this machine does not have. With `scale`, the browser
+// is as on a screen of that scale (or at that zoom) in a window of
+// `window` = [width, height], its viewport as the window makes it.
+export async function launch(engine = 'chromium', { scale, window = [700, 400] } = {}) {
   // Imported here, so that a test file can say what is missing before it is needed.
   const { default: puppeteer } = await import('puppeteer-core');
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), `vorlan-${engine}-`));
+  const scaled = scale ? { defaultViewport: null } : {};
   const browser = await (engine === 'firefox'
-    ? puppeteer.launch({ browser: 'firefox', executablePath: engines.firefox, headless: true, userDataDir })
+    ? puppeteer.launch({
+      browser: 'firefox', executablePath: engines.firefox, headless: true, userDataDir, ...scaled,
+      ...(scale && { extraPrefsFirefox: { 'layout.css.devPixelsPerPx': String(scale) },
+                      args: [`--width=${window[0]}`, `--height=${window[1]}`] }),
+    })
     : puppeteer.launch({
       executablePath: engines.chromium,
       headless: true,
       userDataDir,
+      ...scaled,
       args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
              '--disable-component-update', '--disable-sync', '--disable-renderer-backgrounding',
-             '--disable-background-timer-throttling'],
+             '--disable-background-timer-throttling',
+             ...(scale ? [`--force-device-scale-factor=${scale}`, `--window-size=${window[0]},${window[1]}`] : [])],
     }));
   // A profile given to puppeteer is left as it is: gone once the browser's
   // process has ended (closed or crashed; it still writes there after its

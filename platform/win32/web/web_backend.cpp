@@ -20,6 +20,35 @@ EM_JS(void, listenToThePage, (), {
     const page = Module.vorlanPage = {events: [], presents: 0, frames: 0, context: null, ratio: devicePixelRatio,
                                       memoryBytes: () => HEAPU8.buffer.byteLength};
     addEventListener('resize', () => page.events.push(0));
+    // NOTE: at a zoom or screen scale that makes the viewport a fraction of
+    // a CSS pixel (175 %: 407.43 pixels high), the device pixels the canvas
+    // covers are not the viewport's whole CSS pixels times the ratio, and a
+    // canvas one pixel off is blended over its box. The box's own size times
+    // the ratio is the estimate; the browser, once it has laid the box out,
+    // says the pixels it snapped it to, and where they differ the picture is
+    // drawn anew. A count further than a pixel from the estimate is not
+    // taken: headless browsers told another ratio (the tests') still count
+    // the box's CSS pixels.
+    const canvas = document.getElementById('vorlan-window');
+    if (canvas && typeof ResizeObserver === 'function') {
+        const observer = new ResizeObserver(entries => {
+            const entry = entries[entries.length - 1];
+            const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+            if (!device) return;
+            const box = {width: entry.contentRect.width, height: entry.contentRect.height, ratio: devicePixelRatio,
+                         device: [Math.round(device.inlineSize), Math.round(device.blockSize)]};
+            const estimate = [Math.round(box.width * box.ratio), Math.round(box.height * box.ratio)];
+            if (Math.abs(box.device[0] - estimate[0]) > 1 || Math.abs(box.device[1] - estimate[1]) > 1) box.device = estimate;
+            const drawnFor = page.box || {device: estimate};
+            page.box = box;
+            if (box.device[0] !== drawnFor.device[0] || box.device[1] !== drawnFor.device[1]) page.events.push(3);
+        });
+        try {
+            observer.observe(canvas, {box: 'device-pixel-content-box'});
+        } catch (error) {
+            observer.observe(canvas);  // a browser without it: the estimate stands
+        }
+    }
     document.addEventListener('visibilitychange', () => page.events.push(document.hidden ? 1 : 2));
     if (document.hidden) page.events.push(1);
 });
@@ -31,9 +60,31 @@ EM_JS(int, takePageEvent, (), {
 
 EM_JS(void, setPageTitle, (const char* utf8), { document.title = UTF8ToString(utf8); });
 
-EM_JS(int, viewportWidth, (), { return innerWidth; });
-EM_JS(int, viewportHeight, (), { return innerHeight; });
+// The canvas's box, which fills the viewport: its size in whole CSS pixels
+// (the client area), and the device pixels it covers, as the browser last
+// said them for this very box, or else its size times the pixel ratio.
+EM_JS(void, measureCanvasBox, (int* measured), {
+    const canvas = document.getElementById('vorlan-window');
+    const ratio = devicePixelRatio || 1;
+    const rect = canvas ? canvas.getBoundingClientRect() : {width: innerWidth, height: innerHeight};
+    const box = Module.vorlanPage.box;
+    const known = box && box.width === rect.width && box.height === rect.height && box.ratio === ratio;
+    HEAP32[measured >> 2] = Math.round(rect.width);
+    HEAP32[(measured >> 2) + 1] = Math.round(rect.height);
+    HEAP32[(measured >> 2) + 2] = known ? box.device[0] : Math.round(rect.width * ratio);
+    HEAP32[(measured >> 2) + 3] = known ? box.device[1] : Math.round(rect.height * ratio);
+});
 EM_JS(double, pixelRatio, (), { return devicePixelRatio || 1; });
+
+struct CanvasBox {
+    win32::ClientSize css, device;
+};
+
+CanvasBox measuredCanvasBox() {
+    int measured[4] = {};
+    measureCanvasBox(measured);
+    return {{std::max(measured[0], 0), std::max(measured[1], 0)}, {std::max(measured[2], 0), std::max(measured[3], 0)}};
+}
 
 EM_JS(int, openCanvas, (), {
     const canvas = document.getElementById('vorlan-window');
@@ -134,12 +185,17 @@ namespace win32 {
 
 WebWindowBackend::WebWindowBackend() { listenToThePage(); }
 
-ClientSize WebWindowBackend::deviceSize(ClientSize css) {
+ClientSize WebWindowBackend::deviceSize(HWND window) {
+    const ClientSize css = clientSize(window);
     if (css.width <= 0 || css.height <= 0) return {};
-    // Device pixels, within what a canvas should hold.
-    const double scale = std::min({pixelRatio(), largestSide / double(css.width), largestSide / double(css.height),
-                                   std::sqrt(largestArea / (double(css.width) * css.height))});
-    return {std::max(1, int(std::lround(css.width * scale))), std::max(1, int(std::lround(css.height * scale)))};
+    const double ratio = pixelRatio();
+    ClientSize device = {int(std::lround(css.width * ratio)), int(std::lround(css.height * ratio))};
+    if (m_shown) device = measuredCanvasBox().device;
+    if (device.width <= 0 || device.height <= 0) return {};
+    // Within what a canvas should hold.
+    const double scale = std::min({1.0, largestSide / double(device.width), largestSide / double(device.height),
+                                   std::sqrt(largestArea / (double(device.width) * device.height))});
+    return {std::max(1, int(std::lround(device.width * scale))), std::max(1, int(std::lround(device.height * scale)))};
 }
 
 bool WebWindowBackend::createWindow(HWND window, const std::string& utf8Title, POINT, ClientSize size, bool,
@@ -165,7 +221,7 @@ void WebWindowBackend::showWindow(HWND window, ShowState, std::uint32_t backgrou
     m_shown = true;
     std::string noCanvas;  // said when the device is made for it
     if (!canvasOpen(noCanvas)) return;
-    const ClientSize size = deviceSize(clientSize(window));
+    const ClientSize size = deviceSize(window);
     fillCanvasUnlessPresented(size.width, size.height, int(background >> 16 & 0xFF), int(background >> 8 & 0xFF),
                               int(background & 0xFF));
 }
@@ -178,7 +234,7 @@ void WebWindowBackend::showWindow(HWND window, ShowState, std::uint32_t backgrou
 ClientSize WebWindowBackend::clientSize(HWND window) {
     if (m_window != window) return {};
     if (!m_shown) return m_createdSize;
-    return {std::max(viewportWidth(), 0), std::max(viewportHeight(), 0)};
+    return measuredCanvasBox().css;
 }
 
 void WebWindowBackend::pollEvents(std::vector<WindowEvent>& events) {
@@ -209,7 +265,7 @@ PixelSpan WebWindowBackend::lockClientPixels(HWND window, int firstRow, std::str
     if (m_window != window || !canvasOpen(error)) return {};
     const ClientSize css = clientSize(window);
     if (css.width <= 0 || css.height <= 0) return {};
-    const ClientSize device = deviceSize(css);
+    const ClientSize device = deviceSize(window);
     if (firstRow < 0 || firstRow >= device.height) return {};
     const int rows = std::min(device.height - firstRow, std::max(1, pixelsPerBand / device.width));
     // NOTE: the band's memory is had once, at the first present, the same

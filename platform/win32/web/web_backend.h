@@ -32,8 +32,9 @@ public:
     void showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) override;
 
 private:
-    // The canvas's size in device pixels for a client area of CSS pixels.
-    static ClientSize deviceSize(ClientSize css);
+    // The canvas's size in device pixels for the window's client area: the
+    // pixels its box covers, within what a canvas should hold.
+    ClientSize deviceSize(HWND window);
     // Whether the canvas gives its 2D context; why not, where it does not.
     bool canvasOpen(std::string& error);
     // A page holds one window; a second is refused.
