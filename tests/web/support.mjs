@@ -123,22 +123,25 @@ export function snapshot(folder, width, height) {
 // Runs in the page: how many of the program's canvas pixels differ from the
 // picture at `url`, and their sizes; exact, as the same device code drew both.
 export async function differingPixels(page, url) {
-  return page.evaluate(async url => {
-    const canvas = document.getElementById('vorlan-window');
-    const image = await createImageBitmap(await (await fetch(url)).blob(),
-                                          { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
-    const reference = new OffscreenCanvas(image.width, image.height).getContext('2d');
-    reference.drawImage(image, 0, 0);
-    const expected = reference.getImageData(0, 0, image.width, image.height).data;
-    // Not yet the size (an empty canvas has no pixels to read at all).
-    if (canvas.width !== image.width || canvas.height !== image.height)
-      return { differing: -1, seen: [canvas.width, canvas.height], expected: [image.width, image.height] };
-    const seen = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let differing = 0;
-    for (let i = 0; i < seen.length; i += 4)
-      if (seen[i] !== expected[i] || seen[i + 1] !== expected[i + 1] || seen[i + 2] !== expected[i + 2]) ++differing;
-    return { differing, seen: [canvas.width, canvas.height], expected: [image.width, image.height] };
-  }, url);
+  return page.evaluate(countDifferingPixels, url);
+}
+
+// The same, as a function of the page's own, for any driver to run there.
+export async function countDifferingPixels(url) {
+  const canvas = document.getElementById('vorlan-window');
+  const image = await createImageBitmap(await (await fetch(url)).blob(),
+                                        { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+  const reference = new OffscreenCanvas(image.width, image.height).getContext('2d');
+  reference.drawImage(image, 0, 0);
+  const expected = reference.getImageData(0, 0, image.width, image.height).data;
+  // Not yet the size (an empty canvas has no pixels to read at all).
+  if (canvas.width !== image.width || canvas.height !== image.height)
+    return { differing: -1, seen: [canvas.width, canvas.height], expected: [image.width, image.height] };
+  const seen = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let differing = 0;
+  for (let i = 0; i < seen.length; i += 4)
+    if (seen[i] !== expected[i] || seen[i + 1] !== expected[i + 1] || seen[i + 2] !== expected[i + 2]) ++differing;
+  return { differing, seen: [canvas.width, canvas.height], expected: [image.width, image.height] };
 }
 
 // Waits until the program has put its picture on the canvas `count` times in all.
