@@ -1,5 +1,6 @@
 // The program in a web page, as a person looking at it would check it, in
-// both of Debian's browser engines, headless (Chromium and Firefox ESR): the
+// Debian's Chromium and Firefox ESR, headless (WebKit's tests, through
+// another driver, are webkit_test.mjs): the
 // title, the first picture at any shape, the proportions at any viewport,
 // sharp lines on a high-DPI screen, a hidden page that does nothing, a page
 // served under a strict policy, and a start-up failure said in the page.
