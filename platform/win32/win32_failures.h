@@ -31,6 +31,8 @@
     X(XServerRefuses,       "the X server at %s refuses the connection: %s")                                   \
     X(XServerLacksScreen,   "the X server at %s has no screen %d (it has %d screen%s)")                        \
     X(CannotConnectToX,     "cannot connect to the X server at %s: %s")                                        \
+    X(AuthorityNotAFile,    "its authorisation file %s is not a regular file")                                 \
+    X(AuthorityTooLarge,    "its authorisation file %s is %u MB, more than one holds (%u MB at most)")         \
     X(CompositorWithoutSeat, "the Wayland compositor at %s has no seat, which SDL %s cannot start without")    \
     /* Why a window cannot be presented to */                                                                  \
     X(WindowGone,           "the window is gone")                                                              \

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -419,10 +420,17 @@ TEST(AnXServerThatRefuses, SaysWhyInOneLine) {
     const std::string wrong = writeCookies(directory + "/wrong", {{"MIT-MAGIC-COOKIE-1", std::string(16, 'w')}});
     const std::string xdmFirst =
         writeCookies(directory + "/xdm-first", {{"XDM-AUTHORIZATION-1", std::string(16, 'x')}, magic});
+    // Authorisation files that cannot be read in any time: a pipe nobody
+    // writes to, a device without end, a file far larger than any holds.
+    const std::string fifo = directory + "/a-fifo", huge = directory + "/huge";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::copy_file(good, huge);
+    std::filesystem::resize_file(huge, 200 << 20);  // sparse: no disk taken
     OwnXServer server(24, 640, 480, {"-auth", good});
     ASSERT_TRUE(server.ready());
     const std::string& display = server.display();
     const std::string there = "the X server at DISPLAY=" + display;
+    const std::string cannotRead = "cannot connect to " + there + ": its authorisation file ";
     const struct {
         const char* what;
         std::string display, xauthority, said;
@@ -433,6 +441,10 @@ TEST(AnXServerThatRefuses, SaysWhyInOneLine) {
         {"XDM-AUTHORIZATION-1 first, which this server lacks", display, xdmFirst,
          there + " refuses the connection: Authorization protocol not supported by server"},
         {"a screen it does not have", display + ".5", good, there + ".5 has no screen 5 (it has 1 screen)"},
+        {"an authorisation file that is a pipe", display, fifo, cannotRead + fifo + " is not a regular file"},
+        {"an authorisation file that is a device", display, "/dev/zero", cannotRead + "/dev/zero is not a regular file"},
+        {"an authorisation file of 200 MB", display, huge,
+         cannotRead + huge + " is 200 MB, more than one holds (16 MB at most)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

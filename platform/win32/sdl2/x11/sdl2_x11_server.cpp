@@ -3,6 +3,7 @@
 #include "sdl2_x11_server.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -130,6 +132,24 @@ std::shared_ptr<Attempt> startConnecting(const std::string& display) {
     return attempt;
 }
 
+// NOTE: xcb and Xlib read the authorisation file whole, without a time
+// limit, for each connection (four as the program starts): a FIFO or a
+// device there never ends, and a huge file takes seconds each time. Such a
+// file is named for what it is before any connection reads it.
+constexpr off_t largestAuthority = 16 << 20;
+
+std::optional<std::string> unreadableAuthority() {
+    const char* named = std::getenv("XAUTHORITY");
+    const char* home = std::getenv("HOME");
+    const std::string file = named && *named ? named : home && *home ? std::string(home) + "/.Xauthority" : "";
+    struct stat status = {};
+    if (file.empty() || stat(file.c_str(), &status) != 0) return std::nullopt;  // none: no cookie to offer
+    if (!S_ISREG(status.st_mode)) return wordsFor<Why::AuthorityNotAFile>(file.c_str());
+    if (status.st_size > largestAuthority)
+        return wordsFor<Why::AuthorityTooLarge>(file.c_str(), unsigned(status.st_size >> 20), unsigned(largestAuthority >> 20));
+    return std::nullopt;
+}
+
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\0' || text.back() == ' ')) text.pop_back();
     return text;
@@ -152,6 +172,7 @@ X11ServerAnswer askX11Server(const std::string& place, std::chrono::milliseconds
     int number = 0, screen = 0;
     if (!display || !xcb_parse_display(display, &host, &number, &screen)) return {Kind::Silent, {}, {}};
     std::free(host);
+    if (std::optional<std::string> unreadable = unreadableAuthority()) return {Kind::CannotAsk, *unreadable, {}};
 
     CaughtStandardError caught;
     int failure = 0;
