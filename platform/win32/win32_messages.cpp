@@ -150,6 +150,8 @@ void installCloseSignalHandlers() {
     sigprocmask(SIG_UNBLOCK, &needed, nullptr);
 }
 
+void closeCarriedOut() { alarm(0); }
+
 void takeBackCloseDeadline() {
     alarm(0);
     firstCloseSignal = 0;

@@ -73,6 +73,12 @@ void writeErrorLine(const char* words) noexcept;
 // that one arriving before the window exists still closes it.
 void prepareProcess();
 
+// The desktop is closed: nothing is left that could wait on a display
+// server, so a close signal's deadline is taken back. What runs after main
+// (a sanitizer's leak check, libraries' own exit handlers: seconds, under
+// ASan with Mesa's heap) is the program ending, not a close stuck.
+void closeCarriedOut();
+
 // A close signal (SIGINT, SIGTERM) came and no window has heard of it yet:
 // what may wait long before the first window exists asks, and gives up.
 bool closeSignalled();

@@ -58,17 +58,8 @@ int answerOption(const char* option) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    win32::prepareProcess();
-    const CommandLine commandLine = readCommandLine(argc, argv);
-    if (commandLine.unexpected) {
-        win32::sayLine<win32::Why::UnexpectedArgument>(commandLine.unexpected, win32::programName());
-        return 2;
-    }
-    if (commandLine.option) return answerOption(commandLine.option);
-
+// The desktop opened, the program run on it, and the desktop closed again.
+int runOnTheDesktop() {
     win32::Sdl2WindowBackend desktop;
     std::string error;
     if (!desktop.open(error)) {
@@ -82,5 +73,20 @@ int main(int argc, char** argv) {
     char noCommandLine[] = "";
     const int exitCode = WinMain(reinterpret_cast<HINSTANCE>(&module), nullptr, noCommandLine, SW_SHOWDEFAULT);
     win32::installBackend(nullptr);
+    return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    win32::prepareProcess();
+    const CommandLine commandLine = readCommandLine(argc, argv);
+    if (commandLine.unexpected) {
+        win32::sayLine<win32::Why::UnexpectedArgument>(commandLine.unexpected, win32::programName());
+        return 2;
+    }
+    if (commandLine.option) return answerOption(commandLine.option);
+    const int exitCode = runOnTheDesktop();
+    win32::closeCarriedOut();
     return exitCode;
 }

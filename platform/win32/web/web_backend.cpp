@@ -74,7 +74,8 @@ EM_JS(void, measureCanvasBox, (int* measured), {
     HEAP32[(measured >> 2) + 2] = known ? box.device[0] : Math.round(rect.width * ratio);
     HEAP32[(measured >> 2) + 3] = known ? box.device[1] : Math.round(rect.height * ratio);
 });
-EM_JS(double, pixelRatio, (), { return devicePixelRatio || 1; });
+// A length in CSS pixels, in device pixels.
+EM_JS(int, inDevicePixels, (int css), { return Math.round(css * (devicePixelRatio || 1)); });
 
 struct CanvasBox {
     win32::ClientSize css, device;
@@ -188,8 +189,7 @@ WebWindowBackend::WebWindowBackend() { listenToThePage(); }
 ClientSize WebWindowBackend::deviceSize(HWND window) {
     const ClientSize css = clientSize(window);
     if (css.width <= 0 || css.height <= 0) return {};
-    const double ratio = pixelRatio();
-    ClientSize device = {int(std::lround(css.width * ratio)), int(std::lround(css.height * ratio))};
+    ClientSize device = {inDevicePixels(css.width), inDevicePixels(css.height)};
     if (m_shown) device = measuredCanvasBox().device;
     if (device.width <= 0 || device.height <= 0) return {};
     // Within what a canvas should hold.

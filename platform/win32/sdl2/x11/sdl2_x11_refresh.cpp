@@ -19,7 +19,11 @@ int refreshRateOf(unsigned long dotClock, unsigned hTotal, unsigned vTotal, bool
 X11RefreshRate::X11RefreshRate(Display* sdl) {
     int errorBase = 0;
     m_display = sdl ? XOpenDisplay(DisplayString(sdl)) : nullptr;
-    if (!m_display || !XRRQueryExtension(m_display, &m_eventBase, &errorBase)) {
+    // NOTE: libXrandr 1.5.4 (Debian 13) keeps some memory for good when it
+    // is asked about a server without RandR: the core protocol asks first.
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    if (!m_display || !XQueryExtension(m_display, "RANDR", &opcode, &firstEvent, &firstError) ||
+        !XRRQueryExtension(m_display, &m_eventBase, &errorBase)) {
         m_eventBase = -1;
         return;
     }
