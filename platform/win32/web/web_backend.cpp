@@ -26,7 +26,8 @@ EM_JS(void, listenToThePage, (), {
     // canvas one pixel off is blended over its box. The box's own size times
     // the ratio is the estimate; the browser, once it has laid the box out,
     // says the pixels it snapped it to, and where they differ the picture is
-    // drawn anew. A count further than a pixel from the estimate is not
+    // drawn anew (a box of another size is drawn anew for its resize
+    // already). A count further than a pixel from the estimate is not
     // taken: headless browsers told another ratio (the tests') still count
     // the box's CSS pixels.
     const canvas = document.getElementById('vorlan-window');
@@ -39,9 +40,8 @@ EM_JS(void, listenToThePage, (), {
                          device: [Math.round(device.inlineSize), Math.round(device.blockSize)]};
             const estimate = [Math.round(box.width * box.ratio), Math.round(box.height * box.ratio)];
             if (Math.abs(box.device[0] - estimate[0]) > 1 || Math.abs(box.device[1] - estimate[1]) > 1) box.device = estimate;
-            const drawnFor = page.box || {device: estimate};
             page.box = box;
-            if (box.device[0] !== drawnFor.device[0] || box.device[1] !== drawnFor.device[1]) page.events.push(3);
+            if (box.device[0] !== estimate[0] || box.device[1] !== estimate[1]) page.events.push(3);
         });
         try {
             observer.observe(canvas, {box: 'device-pixel-content-box'});
