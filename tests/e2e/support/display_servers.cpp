@@ -45,6 +45,10 @@ OwnXServer::OwnXServer(int depth, int width, int height, std::vector<std::string
         std::snprintf(lock, sizeof(lock), "/tmp/.X%d-lock", number);
         if (std::filesystem::exists(lock)) continue;
         std::snprintf(socketPath, sizeof(socketPath), "/tmp/.X11-unix/X%d", number);
+        // NOTE: a server killed outright (as tests kill theirs) leaves its
+        // socket behind; with no lock file no server owns it, and left there
+        // it would pass for this one's before it listens.
+        std::filesystem::remove(socketPath);
         std::snprintf(display, sizeof(display), ":%d", number);
         std::snprintf(screen, sizeof(screen), "%dx%dx%d", width, height, depth);
         m_display = display;
