@@ -9,7 +9,7 @@ namespace win32 {
 
 namespace {
 
-// EGL's few types this needs, as its specification defines them; the
+// The few EGL types this needs, as EGL's headers would give them; the
 // library is loaded, not linked, as SDL loads it, so that the program does
 // not need it where it never draws through EGL.
 using Display = void*;
