@@ -9,61 +9,34 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace e2e {
 
 using namespace std::chrono_literals;
 
-namespace {
-
-// Whether something listens on the TCP port, read from the kernel's tables
-// rather than by connecting: a connection would make the server's first
-// client, and its close a reset, which is what some tests look at.
-bool listensOnTcp(int port) {
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        std::ifstream file(table);
-        std::string line, slot, local, remote, state;
-        std::getline(file, line);  // the heading
-        while (std::getline(file, line)) {
-            std::istringstream(line) >> slot >> local >> remote >> state;  // addresses as HEX:PORT
-            const auto colon = local.rfind(':');
-            if (state == "0A" && colon != std::string::npos && std::stoi(local.substr(colon + 1), nullptr, 16) == port)
-                return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 OwnXServer::OwnXServer(int depth, int width, int height, std::vector<std::string> options, std::string limit) {
-    // A display number no other server holds: X servers keep a lock file per number.
-    for (int number = 100 + getpid() % 400; number < 1000; ++number) {
-        // NOTE: snprintf, as GCC 12 warns wrongly (-Wrestrict) about "..." + std::string here.
-        char lock[64], socketPath[64], display[16], screen[64];
-        std::snprintf(lock, sizeof(lock), "/tmp/.X%d-lock", number);
-        if (std::filesystem::exists(lock)) continue;
-        std::snprintf(socketPath, sizeof(socketPath), "/tmp/.X11-unix/X%d", number);
-        // NOTE: a server killed outright (as tests kill theirs) leaves its
-        // socket behind; with no lock file no server owns it, and left there
-        // it would pass for this one's before it listens.
-        std::filesystem::remove(socketPath);
-        std::snprintf(display, sizeof(display), ":%d", number);
-        std::snprintf(screen, sizeof(screen), "%dx%dx%d", width, height, depth);
-        m_display = display;
-        Launch launch{.command = {"/usr/bin/Xvfb", m_display, "-screen", "0", screen, "-nolisten", "tcp"}};
-        launch.command.insert(launch.command.end(), options.begin(), options.end());
-        if (!limit.empty()) launch.command.insert(launch.command.begin(), {"/bin/sh", "-c", limit + "; exec \"$0\" \"$@\""});
-        m_server = std::make_unique<LaunchedProgram>(launch);
-        // Ready once it listens, on its socket or (where told to listen on
-        // TCP alone) its port; never asked over a connection.
-        const std::string socket = socketPath;
-        m_ready = waitFor([&] {
-            return std::filesystem::exists(socket) || listensOnTcp(6000 + number) || m_server->exitCode(0ms);
-        }, 10s) && !m_server->exitCode(0ms);
-        return;
-    }
+    // NOTE: Xvfb picks a display number no other server holds and writes it
+    // once it listens. A number picked here from the lock files would race
+    // another test's server, and one in another mount namespace (a chroot
+    // sharing /tmp/.X11-unix) has its lock files where none are seen.
+    char numberFile[] = "/tmp/vorlan-display-XXXXXX";
+    const int file = mkstemp(numberFile);
+    if (file < 0) return;
+    close(file);
+    char screen[64];
+    std::snprintf(screen, sizeof(screen), "%dx%dx%d", width, height, depth);
+    const std::string run = "exec \"$0\" \"$@\" 3>'" + std::string(numberFile) + "'";
+    Launch launch{.command = {"/bin/sh", "-c", limit.empty() ? run : limit + "; " + run, "/usr/bin/Xvfb", "-displayfd",
+                              "3", "-screen", "0", screen, "-nolisten", "tcp"}};
+    launch.command.insert(launch.command.end(), options.begin(), options.end());
+    m_server = std::make_unique<LaunchedProgram>(launch);
+    std::string number;
+    m_ready = waitFor([&] {
+        std::ifstream written(numberFile);
+        return (std::getline(written, number) && !written.eof()) || m_server->exitCode(0ms);
+    }, 30s) && !m_server->exitCode(0ms) && !number.empty();
+    std::filesystem::remove(numberFile);
+    m_display = ":" + number;
 }
 
 namespace {
