@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace e2e {
@@ -226,6 +227,21 @@ void XDesktop::setScreenSaverTimeout(int seconds) {
 bool XDesktop::screenSaverOn() {
     XScreenSaverInfo info = {};
     return XScreenSaverQueryInfo(m_display, DefaultRootWindow(m_display), &info) && info.state == ScreenSaverOn;
+}
+
+std::string XDesktop::greyVisual() {
+    XVisualInfo wanted = {};
+    wanted.screen = DefaultScreen(m_display);
+    wanted.depth = DefaultDepth(m_display, wanted.screen);
+    wanted.c_class = StaticGray;
+    int count = 0;
+    XVisualInfo* found =
+        XGetVisualInfo(m_display, VisualScreenMask | VisualDepthMask | VisualClassMask, &wanted, &count);
+    if (!found) return {};
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", found->visualid);
+    XFree(found);
+    return id;
 }
 
 void XDesktop::destroy(XWindow window) {

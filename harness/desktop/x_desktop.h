@@ -73,6 +73,10 @@ public:
     bool screenSaverOn();
     // Every CRTC turned off, as when the only monitor is unplugged.
     bool turnOutputsOff();
+    // A visual of the screen's depth in shades of grey (StaticGray, as a
+    // monochrome monitor shows), as SDL_VIDEO_X11_VISUALID takes it ("0x26");
+    // empty for none.
+    std::string greyVisual();
 
 private:
     XWindow findBelow(XWindow parent, const std::string& name, bool shownOnly);

@@ -35,6 +35,14 @@ Launch program(const std::string& display, std::vector<std::string> more = {}) {
     return {.command = {VORLAN_PROGRAM}, .extraEnvironment = more};
 }
 
+// SDL made to give its window a visual in shades of grey (StaticGray, as on a
+// monochrome monitor): nothing can show the scene's colours there, so the
+// program shows its failure box. The server is to be of 8 bits.
+std::vector<std::string> greyWindow(const std::string& display) {
+    XDesktop desktop(display.c_str());
+    return {"SDL_VIDEO_X11_VISUALID=" + (desktop.open() ? desktop.greyVisual() : std::string())};
+}
+
 int lines(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
 
 // An X display over TCP on loopback whose server takes every connection and
@@ -131,8 +139,8 @@ TEST(AnXServerThatDies, EndsTheProgramWithOneAndALine) {
     } cases[] = {
         {"killed under the scene", 24, {}, Under::Scene, SIGKILL},
         {"ended under the scene, as a session ends", 24, {}, Under::Scene, SIGTERM},
-        // A palette: nothing to present through, so the box; SDL draws it
-        // from a process of its own, which loses the connection too.
+        // SDL draws the box from a process of its own, which loses the
+        // connection too.
         {"killed under the failure box", 8, {}, Under::FailureBox, SIGKILL},
         // Xvfb without XFIXES closes the connection of a client that asks
         // for it, as SDL does as it starts.
@@ -142,7 +150,8 @@ TEST(AnXServerThatDies, EndsTheProgramWithOneAndALine) {
         SCOPED_TRACE(c.when);
         OwnXServer server(c.depth, 1024, 768, c.options);
         ASSERT_TRUE(server.ready());
-        LaunchedProgram launched(program(server.display()));
+        LaunchedProgram launched(
+            program(server.display(), c.under == Under::FailureBox ? greyWindow(server.display()) : std::vector<std::string>{}));
         if (c.under != Under::Start) {
             XDesktop desktop(server.display().c_str());
             ASSERT_TRUE(desktop.open());
@@ -172,7 +181,7 @@ TEST(AFullStandardError, NeverHoldsTheProgram) {
         std::vector<std::string> options;
         Then then;
     } cases[] = {
-        {"a palette screen, so the failure box", 8, {}, Then::FailureBox},
+        {"a grey window, so the failure box", 8, {}, Then::FailureBox},
         {"the server killed under the scene", 24, {}, Then::ServerDies},
         {"a server without RandR", 24, {"-extension", "RANDR"}, Then::Scene},
     };
@@ -180,7 +189,8 @@ TEST(AFullStandardError, NeverHoldsTheProgram) {
         SCOPED_TRACE(c.when);
         OwnXServer server(c.depth, 1024, 768, c.options);
         ASSERT_TRUE(server.ready());
-        Launch launch = program(server.display());
+        Launch launch =
+            program(server.display(), c.then == Then::FailureBox ? greyWindow(server.display()) : std::vector<std::string>{});
         launch.errorsFull = true;
         LaunchedProgram launched(launch);
         {
@@ -321,6 +331,26 @@ TEST(TheScreenSaver, StartsWhileTheProgramShowsItsWindow) {
     desktop.setScreenSaverTimeout(0);
     launched.kill(SIGTERM);
     EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();
+}
+
+// On a server of two screens (a second monitor as a screen of its own), the
+// window opens on the screen DISPLAY names, at either. Screen 1 is made
+// smaller than the window, whose pixels must still reach it.
+TEST(AnXServerOfTwoScreens, ShowsTheWindowOnTheScreenDisplayNames) {
+    OwnXServer server(24, 1024, 768, {"-screen", "1", "640x480x24"});
+    ASSERT_TRUE(server.ready());
+    for (const std::string screen : {".1", ".0"}) {
+        SCOPED_TRACE("DISPLAY=" + server.display() + screen);
+        XDesktop named((server.display() + screen).c_str());
+        XDesktop other((server.display() + (screen == ".1" ? ".0" : ".1")).c_str());
+        ASSERT_TRUE(named.open() && other.open());
+        LaunchedProgram launched(program(server.display() + screen));
+        EXPECT_NE(windowShowingTheScene(named, 30s), 0u) << launched.errors();
+        EXPECT_EQ(other.find(title), 0u);
+        launched.kill(SIGTERM);
+        EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();
+        EXPECT_EQ(launched.errors(), "");
+    }
 }
 
 // A server whose client slots are all taken refuses the program, which
@@ -503,45 +533,6 @@ TEST(AWindowDestroyedByAnotherClient, IsAClose) {
     EXPECT_EQ(launched.errors(), "");
 }
 
-// On a 30-bit screen the one way to present is an SDL renderer, whose
-// textures have a largest size: a window briefly larger than that can show
-// nothing, and the program says why, once. Brought back to a size that fits,
-// it shows the scene again: every way is tried anew at a new size.
-TEST(AWindowTooLargeToPresent, ShowsTheSceneAgainOnceItFits) {
-    OwnXServer server(30, 1024, 768);
-    ASSERT_TRUE(server.ready());
-    XDesktop desktop(server.display().c_str());
-    ASSERT_TRUE(desktop.open());
-    LaunchedProgram launched(program(server.display(), {thirdPartyLeaksIgnored}));
-    XWindow window = windowShowingTheScene(desktop);
-    ASSERT_NE(window, 0u) << launched.errors();
-    desktop.resize(window, 17000, 13000);  // beyond the 16384 of Mesa's software GL
-    std::string said;
-    ASSERT_TRUE(waitFor([&] { return !(said += launched.errors()).empty(); }, 5s)) << "the loss is said";
-    desktop.resize(window, 880, 400);  // wholly on the 1024-wide screen, to be read back
-    const Image drawn = [] {
-        OffscreenScene offscreen;
-        offscreen.resizeClient(880, 400);
-        offscreen.drawFrame();
-        return offscreen.presented();
-    }();
-    // Found anew: SDL makes the window again as it gives it a new renderer.
-    std::optional<Image> seen;
-    waitFor([&] {
-        window = desktop.find(title);
-        seen = window ? desktop.pixels(window) : std::nullopt;
-        return seen && seen->width == 880 && seen->height == 400 && sameColoursWithin(*seen, drawn, 1, "");
-    }, 5s, 50ms);
-    ASSERT_TRUE(seen) << launched.errors();
-    EXPECT_TRUE(sameColoursWithin(*seen, drawn, 1, "too-large-then-back"));
-    launched.kill(SIGTERM);
-    EXPECT_EQ(launched.exitCode(2s), 0);
-    said += launched.errors();
-    EXPECT_EQ(said.rfind("vorlan: cannot present to the window: ", 0), 0u) << said;
-    EXPECT_EQ(said.find("nothing"), std::string::npos) << "the failed way's own reason: " << said;
-    EXPECT_EQ(lines(said), 1) << said;
-}
-
 // How often the program gives up the processor, a second, over a while: it
 // sleeps once a frame until the display's next refresh.
 double wakeUpsPerSecond(pid_t pid, std::chrono::milliseconds over) {
@@ -593,36 +584,51 @@ long residentKilobytes(pid_t pid) {
 
 // A window grown to the largest size X has (a window manager grants 65533 x
 // 65510 when asked) is shown where the screen shows it, in memory of the
-// screen's size, not the 17 GB the whole would take; a close is heard at once.
+// screen's size, not the 17 GB the whole would take, whichever way its pixels
+// reach the server; a close is heard at once.
 TEST(AWindowFarLargerThanTheScreen, ShowsWhatTheScreenShowsInBoundedMemory) {
-    OwnXServer server(24, 1024, 768);
-    ASSERT_TRUE(server.ready());
-    XDesktop desktop(server.display().c_str());
-    ASSERT_TRUE(desktop.open());
-    LaunchedProgram launched(program(server.display()));
-    const XWindow window = windowShowingTheScene(desktop, 10s);
-    ASSERT_NE(window, 0u) << launched.errors();
-    desktop.resize(window, 65535, 65535);
-    // Beyond the old 800 x 600 and still on the screen (the window is at
-    // 100, 100), only a present puts yellow: X fills what a window grows by
-    // with its background.
-    EXPECT_TRUE(waitFor([&] { return desktop.pixelAt(window, 850, 620) == pictures::yellow; }, 10s))
-        << launched.errors();
-    EXPECT_LT(residentKilobytes(launched.pid()), 256 * 1024);
-    launched.kill(SIGTERM);
-    EXPECT_EQ(launched.exitCode(2s), 0) << launched.errors();
-    EXPECT_EQ(launched.errors(), "");
+    const struct {
+        const char* name;
+        int depth;
+        std::vector<std::string> options;
+    } screens[] = {
+        {"shared memory", 24, {}},
+        {"no shared memory", 24, {"-extension", "MIT-SHM"}},
+        {"16-bit", 16, {}},
+        {"30-bit", 30, {}},
+        {"8-bit channels", 8, {}},
+    };
+    for (const auto& [name, depth, options] : screens) {
+        SCOPED_TRACE(name);
+        OwnXServer server(depth, 1024, 768, options);
+        ASSERT_TRUE(server.ready());
+        XDesktop desktop(server.display().c_str());
+        ASSERT_TRUE(desktop.open());
+        LaunchedProgram launched(program(server.display(), {thirdPartyLeaksIgnored}));
+        const XWindow window = windowShowingTheScene(desktop, 10s);
+        ASSERT_NE(window, 0u) << launched.errors();
+        desktop.resize(window, 65535, 65535);
+        // Beyond the old 800 x 600 and still on the screen (the window is at
+        // 100, 100), only a present puts yellow: X fills what a window grows
+        // by with its background.
+        EXPECT_TRUE(waitFor([&] { return desktop.pixelAt(window, 850, 620) == pictures::yellow; }, 10s))
+            << launched.errors();
+        EXPECT_LT(residentKilobytes(launched.pid()), 256 * 1024);
+        launched.kill(SIGTERM);
+        EXPECT_EQ(launched.exitCode(2s), 0) << launched.errors();
+        EXPECT_EQ(launched.errors(), "");
+    }
 }
 
 // The box that says why the program cannot start waits for its answer; a
 // close signal meanwhile (a logout, a kill) ends the program at once, with
 // the failure's 1, and the box with it.
 TEST(AFailureBox, CloseSignalEndsTheProgramWithItsFailure) {
-    OwnXServer server(8, 1024, 768);  // a palette: nothing to present through, so the box
+    OwnXServer server(8, 1024, 768);
     ASSERT_TRUE(server.ready());
     XDesktop desktop(server.display().c_str());
     ASSERT_TRUE(desktop.open());
-    LaunchedProgram launched(program(server.display()));
+    LaunchedProgram launched(program(server.display(), greyWindow(server.display())));
     ASSERT_TRUE(waitFor([&] { return desktop.findShown(title) != 0; }, 5s)) << launched.errors();
     launched.kill(SIGTERM);
     EXPECT_EQ(launched.exitCode(500ms), 1);

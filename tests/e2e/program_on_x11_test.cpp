@@ -88,14 +88,12 @@ TEST_F(OnX11, TerminationBeforeTheWindowExistsClosesItWithZero) {
     EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();
 }
 
-// X screens unlike the tests' own, each on a server of the test's own, and
-// each presented another way: 30 bits (10 a channel, as 10-bit monitors run)
-// through an SDL renderer, 16 bits through SDL's window surface and a
-// conversion, a server that shares no memory (as over a network) through
-// SDL's window surface copied over the connection, and one without RandR.
+// X screens unlike the tests' own, each on a server of the test's own: 30
+// bits (10 a channel, as 10-bit monitors run), 16 and 8 bits, each with its
+// pixels converted; a server that shares no memory (as over a network), to
+// which they are copied over the connection; and one without RandR.
 // Each shows the scene as
-// the 24-bit screen does; a palette of 8 bits cannot show it, and the program
-// says so rather than run unseen.
+// the 24-bit screen does.
 TEST(OnAnotherXScreen, OtherDepthsAndNoSharedMemoryShowTheScene) {
     const struct {
         const char* name;
@@ -104,6 +102,9 @@ TEST(OnAnotherXScreen, OtherDepthsAndNoSharedMemoryShowTheScene) {
     } screens[] = {
         {"x11-30-bit", 30, {}},
         {"x11-16-bit", 16, {}},
+        // SDL takes the 8-bit screen's DirectColor visual, of 3-3-2 bits a
+        // pixel: the scene's colours are all among them.
+        {"x11-8-bit-channels", 8, {}},
         {"x11-no-shared-memory", 24, {"-extension", "MIT-SHM"}},
         // Nested servers (Xnest) and old ones lack RandR; it has nothing to
         // say about that, and Xlib must not say it either.
@@ -145,14 +146,18 @@ TEST(OnAnotherXScreen, OtherDepthsAndNoSharedMemoryShowTheScene) {
     }
 }
 
-// A palette of 8 bits cannot show the scene: the program says so in a box on
-// that screen, which stays until it is answered, and in one line.
-TEST(OnAnotherXScreen, EightBitsCannotShowItAndTheProgramSaysSoInABox) {
+// A window in shades of grey (as on a monochrome monitor) cannot show the
+// scene: the program says so in a box on that screen, which stays until it
+// is answered, and in one line.
+TEST(OnAnotherXScreen, GreyCannotShowItAndTheProgramSaysSoInABox) {
     OwnXServer server(8, 1024, 768);
     ASSERT_TRUE(server.ready());
     XDesktop desktop(server.display().c_str());
     ASSERT_TRUE(desktop.open());
-    LaunchedProgram launched(program({.extraEnvironment = {"DISPLAY=" + server.display()}}));
+    const std::string grey = desktop.greyVisual();
+    ASSERT_NE(grey, "");
+    LaunchedProgram launched(
+        program({.extraEnvironment = {"DISPLAY=" + server.display(), "SDL_VIDEO_X11_VISUALID=" + grey}}));
     XWindow box = 0;
     ASSERT_TRUE(waitFor([&] { return (box = desktop.findShown(title)) != 0; }, 5s))
         << "no box; the program said: " << launched.errors();

@@ -13,14 +13,16 @@ struct Way {
     std::optional<Why> missing;  // for the reason, where it is worth saying
 };
 
-// NOTE: shared memory first, ours and then the window surface's. Both are far
-// cheaper than any GL path on a machine without a GPU (where GL is software);
-// ours costs the X server less to take in than SDL's, and waits for it less.
-// Where neither exists (Wayland; 30-bit and palette X visuals), SDL's
-// renderer is the one way left. Ours failing is no news while the window
-// surface is there to fall back on, so its reason is not said.
+// NOTE: on X11, ours first: shared memory, then puts, both with memory for
+// no more than the screen shows. SDL's window surface and renderer keep the
+// whole window, however much larger than the screen (gigabytes at 16000 x
+// 16000), and a GL one on a machine without a GPU is software besides. They
+// are left for what ours cannot serve: Wayland, and palette X visuals. Ours
+// failing is no news while those are there to fall back on, so their reasons
+// are not said.
 constexpr Way ways[] = {
     {makeXShmPresenter, std::nullopt},
+    {makeXPutPresenter, std::nullopt},
     {makeSurfacePresenter, Why::NoWindowSurface},
     {makeTexturePresenter, Why::NoRenderer},
 };

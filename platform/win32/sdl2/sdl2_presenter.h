@@ -35,6 +35,9 @@ std::unique_ptr<Sdl2Presenter> pickPresenter(SDL_Window* window, std::size_t& ne
 // On X11, memory shared with a local X server that maps it from a file
 // (MIT-SHM 1.2), for windows of 8 bits a channel.
 std::unique_ptr<Sdl2Presenter> makeXShmPresenter(SDL_Window* window, std::string& error);
+// On X11, any true or direct colour visual, through the core protocol's
+// puts: a remote server, one without shared memory, 16 or 30 bits.
+std::unique_ptr<Sdl2Presenter> makeXPutPresenter(SDL_Window* window, std::string& error);
 // The window surface: on X11 a shared-memory image the X server copies from;
 // none on Wayland, or on X screens of a depth SDL has no pixel format for.
 std::unique_ptr<Sdl2Presenter> makeSurfacePresenter(SDL_Window* window, std::string& error);

@@ -93,7 +93,11 @@ bool mayStartOnX11(const VideoDriverAttempt& attempt, NoDriverStarted& notStarte
             held = std::move(answer.connection);
             // Xlib says a missing extension itself, in a line of its own, as
             // SDL asks for RandR: SDL is told beforehand not to.
-            if (!answer.randr) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+            // NOTE: through RandR, SDL lists every screen's outputs from
+            // screen 0's on and opens a window on the first: on a server of
+            // several screens, DISPLAY=:N.1 would show it on screen 0.
+            // Without RandR, SDL's one display is the screen DISPLAY names.
+            if (!answer.randr || answer.screens > 1) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
             return true;
         case X11ServerAnswer::Kind::Silent: notStarted.silentPlaces.push_back(attempt.place); return false;
         case X11ServerAnswer::Kind::Refuses:

@@ -160,7 +160,7 @@ bool isLocalShortage(int failure) { return failure == EMFILE || failure == ENFIL
 X11ServerAnswer screenChecked(X11Connection connection, xcb_connection_t* asked, const std::string& place, int screen,
                               bool randr) {
     const int screens = xcb_setup_roots_length(xcb_get_setup(asked));
-    if (screen < screens) return {Kind::Accepts, {}, std::move(connection), randr};
+    if (screen < screens) return {Kind::Accepts, {}, std::move(connection), randr, screens};
     return {Kind::Refuses, wordsFor<Why::XServerLacksScreen>(place.c_str(), screen, screens, screens == 1 ? "" : "s"), {}};
 }
 

@@ -35,6 +35,7 @@ struct X11ServerAnswer {
     std::string reason;
     X11Connection connection;
     bool randr = false;  // where it accepts: whether it has the RandR extension
+    int screens = 0;     // where it accepts: how many screens it has
 };
 
 // Asks the X server at DISPLAY (called `place` in what it says) for a

@@ -5,62 +5,36 @@
 // waited for: a frame waits for the server only where it would write over
 // pixels the server may still be reading.
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib-xcb.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "sdl2_presenter.h"
+#include "sdl2_x11_client_area.h"
 #include "win32_failures.h"
 
 namespace win32 {
 
 namespace {
 
-template <typename Reply>
-struct FreeReply {
-    void operator()(Reply* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply<Reply>>;
-
-// The window's visual, if its pixels are the device's own: 32-bit words of
-// 0x00RRGGBB in this machine's byte order.
+// The window's visual, if its pixels are the device's own.
 bool takesXrgbWords(xcb_connection_t* connection, xcb_window_t window, std::string& why) {
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
-    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    if (!attributes || !geometry) {
+    const std::optional<X11PixelFormat> format = pixelFormatOf(connection, window);
+    if (!format) {
         why = wordsFor<Why::VisualUnknown>();
         return false;
     }
-    if (geometry->depth != 24 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
+    if (format->depth != 24 || !format->leastSignificantByteFirst) {
         why = wordsFor<Why::NotTwentyFourBit>();
         return false;
     }
-    bool thirtyTwoBitWords = false;
-    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem; xcb_format_next(&format))
-        if (format.data->depth == 24) thirtyTwoBitWords = format.data->bits_per_pixel == 32;
-    const xcb_visualtype_t* visual = nullptr;
-    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem && !visual; xcb_screen_next(&screen))
-        for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem && !visual; xcb_depth_next(&depth))
-            for (auto type = xcb_depth_visuals_iterator(depth.data); type.rem; xcb_visualtype_next(&type))
-                if (type.data->visual_id == attributes->visual) visual = type.data;
-    // SDL may give its windows a DirectColor visual, for gamma ramps; the
-    // pixels are written the same, and its colormap is SDL's to keep.
-    const bool channels = visual && (visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
-                                     visual->_class == XCB_VISUAL_CLASS_DIRECT_COLOR);
-    if (!thirtyTwoBitWords || !channels || visual->red_mask != 0xFF0000 || visual->green_mask != 0x00FF00 ||
-        visual->blue_mask != 0x0000FF) {
+    if (!format->isXrgbWords()) {
         why = wordsFor<Why::NotEightBitChannels>();
         return false;
     }
@@ -100,17 +74,13 @@ public:
 
     // Memory for the part of the client area the screen can show, at its
     // largest; false where the server will not map it, which only trying tells.
-    // NOTE: a window can be far larger than the screen (a window manager
-    // grants 65533 x 65510 when asked): 17 GB of pixels for the whole of it,
-    // mapped page by page for most of a minute, none of it seen. Only the
-    // part on screen is shared, stretched and put.
     bool shareClientArea(std::string& error) {
         int width = 0, height = 0;
         SDL_GetWindowSize(m_window, &width, &height);
         if (width <= 0 || height <= 0) return true;  // for the first lock to share
         if (width == m_clientWidth && height == m_clientHeight) return true;
-        const ClientSize screen = screenSize();
-        if (!share(std::min(width, screen.width), std::min(height, screen.height), error)) return false;
+        const ClientSize memory = memoryFor({width, height}, screenSizeOf(m_connection, m_xwindow));
+        if (!share(memory.width, memory.height, error)) return false;
         m_clientWidth = width;
         m_clientHeight = height;
         return true;
@@ -123,7 +93,7 @@ public:
             std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
             m_serverReading = false;
         }
-        m_shown = partOnScreen();
+        m_shown = partOnScreen(m_window, {m_clientWidth, m_clientHeight}, {m_width, m_height});
         if (m_shown.width <= 0 || m_shown.height <= 0) return {};  // wholly off the screen: nothing to show
         return {m_pixels, m_shown.width, m_shown.height, m_width, m_shown.left, m_shown.top,
                 {m_clientWidth, m_clientHeight}};
@@ -139,43 +109,9 @@ public:
         return m_serverReading;
     }
 
-    // Drawn by the server itself, as it draws a window's background whenever
-    // part of it is exposed: nothing to copy.
-    void fill(std::uint32_t color) override {
-        const std::uint32_t pixel = color & 0xFFFFFF;
-        xcb_change_window_attributes(m_connection, m_xwindow, XCB_CW_BACK_PIXEL, &pixel);
-        xcb_clear_area(m_connection, 0, m_xwindow, 0, 0, 0, 0);
-        xcb_flush(m_connection);
-    }
+    void fill(std::uint32_t color) override { fillWithBackground(m_connection, m_xwindow, color & 0xFFFFFF); }
 
 private:
-    struct Part {
-        int left = 0, top = 0, width = 0, height = 0;
-    };
-
-    // The screen's size as the server has it now (RandR may change it).
-    ClientSize screenSize() {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        const ReplyPtr<xcb_get_geometry_reply_t> root(
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, screen->root), nullptr));
-        return root ? ClientSize{root->width, root->height}
-                    : ClientSize{screen->width_in_pixels, screen->height_in_pixels};
-    }
-
-    // The part of the client area on the screen, in the client area's
-    // coordinates, no larger than the memory shared.
-    Part partOnScreen() const {
-        if (m_width == m_clientWidth && m_height == m_clientHeight) return {0, 0, m_width, m_height};
-        int x = 0, y = 0;
-        SDL_GetWindowPosition(m_window, &x, &y);
-        Part part;
-        part.left = std::clamp(-x, 0, m_clientWidth - m_width);
-        part.top = std::clamp(-y, 0, m_clientHeight - m_height);
-        part.width = m_width;
-        part.height = m_height;
-        return part;
-    }
-
     // Memory for a client area of the size given, mapped by the server too.
     bool share(int width, int height, std::string& error) {
         release();
@@ -234,21 +170,16 @@ private:
     xcb_shm_seg_t m_segment = 0;
     int m_width = 0, m_height = 0;              // of the memory
     int m_clientWidth = 0, m_clientHeight = 0;  // of the whole client area
-    Part m_shown;                               // what the last lock handed out
+    ScreenPart m_shown;                               // what the last lock handed out
     bool m_serverReading = false;  // a put the server may not have finished
 };
 
 }  // namespace
 
 std::unique_ptr<Sdl2Presenter> makeXShmPresenter(SDL_Window* window, std::string& error) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        error = wordsFor<Why::NotAnX11Window>();
-        return nullptr;
-    }
-    xcb_connection_t* connection = XGetXCBConnection(info.info.x11.display);
-    const auto xwindow = xcb_window_t(info.info.x11.window);
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t xwindow = 0;
+    if (!x11WindowOf(window, connection, xwindow, error)) return nullptr;
     if (!isLocal(connection)) {
         error = wordsFor<Why::XServerElsewhere>();
         return nullptr;

@@ -1,0 +1,72 @@
+// What the X11 presenters of ours share: the window's pixel format as the
+// server has it, and the part of a client area the screen can show.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "win32_window_backend.h"
+
+struct SDL_Window;
+
+namespace win32 {
+
+template <typename Reply>
+struct FreeReply {
+    void operator()(Reply* reply) const { std::free(reply); }
+};
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, FreeReply<Reply>>;
+
+// The X connection (SDL's, through Xlib) and window behind an SDL window;
+// false, with the reason, where it is no X11 window.
+bool x11WindowOf(SDL_Window* window, xcb_connection_t*& connection, xcb_window_t& xwindow, std::string& why);
+
+// A window's pixels as the server takes them in a Z-format image.
+struct X11PixelFormat {
+    int depth = 0;
+    int bitsPerPixel = 0;
+    int scanlinePad = 0;  // in bits
+    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    bool channels = false;  // true or direct colour: the masks are the pixel
+    bool leastSignificantByteFirst = false;
+
+    // The device's own: 32-bit words of 0x00RRGGBB, least significant byte first.
+    bool isXrgbWords() const {
+        return channels && depth == 24 && bitsPerPixel == 32 && leastSignificantByteFirst && redMask == 0xFF0000 &&
+               greenMask == 0x00FF00 && blueMask == 0x0000FF;
+    }
+};
+
+// Nothing where the server will not say.
+std::optional<X11PixelFormat> pixelFormatOf(xcb_connection_t* connection, xcb_window_t window);
+
+// The size of the screen the window is on, as the server has it now (RandR
+// may change it).
+ClientSize screenSizeOf(xcb_connection_t* connection, xcb_window_t window);
+
+// NOTE: a window can be far larger than the screen (a window manager grants
+// 65533 x 65510 when asked): 17 GB of pixels for the whole of it, none of it
+// seen. A presenter of ours keeps memory for no more than the screen shows,
+// and draws and puts only the part on the screen.
+ClientSize memoryFor(ClientSize client, ClientSize screen);
+
+struct ScreenPart {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// The part of the client area on the screen, in the client area's
+// coordinates, no larger than the memory kept for it.
+ScreenPart partOnScreen(SDL_Window* window, ClientSize client, ClientSize memory);
+
+// The whole client area in one pixel of the window's own format, drawn by the
+// server itself as it draws a window's background whenever part of it is
+// exposed: nothing to copy.
+void fillWithBackground(xcb_connection_t* connection, xcb_window_t window, std::uint32_t pixel);
+
+}  // namespace win32
