@@ -46,6 +46,7 @@
     X(VisualUnknown,        "the window's visual cannot be had")                                               \
     X(NotTwentyFourBit,     "the window's pixels are not 24-bit, least significant byte first")                \
     X(NotEightBitChannels,  "the window's visual is not 8 bits a channel in 32-bit words")                     \
+    X(XConnectionBroken,    "the connection to the X server is broken")                                        \
     X(NoTrueColourVisual,   "the window's visual has no colour channels of whole bytes a pixel")               \
     X(TooLargeForXImage,    "the client area is larger than X can take in one image")                          \
     X(NoMemoryToShare,      "no memory to share with the X server")                                            \

@@ -23,10 +23,10 @@ bool x11WindowOf(SDL_Window* window, xcb_connection_t*& connection, xcb_window_t
 }
 
 std::optional<X11PixelFormat> pixelFormatOf(xcb_connection_t* connection, xcb_window_t window) {
-    const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
-    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    const auto geometryAsked = xcb_get_geometry(connection, window);
+    const auto attributes =
+        answerTo(connection, xcb_get_window_attributes(connection, window), xcb_get_window_attributes_reply);
+    const auto geometry = answerTo(connection, geometryAsked, xcb_get_geometry_reply);
     if (!attributes || !geometry) return std::nullopt;
     const xcb_setup_t* setup = xcb_get_setup(connection);
     X11PixelFormat format;
@@ -54,11 +54,9 @@ std::optional<X11PixelFormat> pixelFormatOf(xcb_connection_t* connection, xcb_wi
 }
 
 ClientSize screenSizeOf(xcb_connection_t* connection, xcb_window_t window) {
-    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    const auto geometry = answerTo(connection, xcb_get_geometry(connection, window), xcb_get_geometry_reply);
     if (!geometry) return {};
-    const ReplyPtr<xcb_get_geometry_reply_t> root(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, geometry->root), nullptr));
+    const auto root = answerTo(connection, xcb_get_geometry(connection, geometry->root), xcb_get_geometry_reply);
     return root ? ClientSize{root->width, root->height} : ClientSize{};
 }
 

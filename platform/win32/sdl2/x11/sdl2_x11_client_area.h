@@ -23,6 +23,23 @@ struct FreeReply {
 template <typename Reply>
 using ReplyPtr = std::unique_ptr<Reply, FreeReply<Reply>>;
 
+// A request's answer, or none.
+// NOTE: xcb waits for ever for the answer to a request it could not send (its
+// write refused, the connection shut as it went): a wait goes ahead only once
+// the requests have left.
+template <typename Reply, typename Cookie>
+ReplyPtr<Reply> answerTo(xcb_connection_t* connection, Cookie cookie,
+                         Reply* (*replyOf)(xcb_connection_t*, Cookie, xcb_generic_error_t**)) {
+    if (xcb_flush(connection) <= 0) return nullptr;
+    return ReplyPtr<Reply>(replyOf(connection, cookie, nullptr));
+}
+
+// Whether the server has handled every request sent before: false where they
+// could not be sent.
+inline bool serverCaughtUp(xcb_connection_t* connection) {
+    return answerTo(connection, xcb_get_input_focus(connection), xcb_get_input_focus_reply) != nullptr;
+}
+
 // The X connection (SDL's, through Xlib) and window behind an SDL window;
 // false, with the reason, where it is no X11 window.
 bool x11WindowOf(SDL_Window* window, xcb_connection_t*& connection, xcb_window_t& xwindow, std::string& why);

@@ -51,10 +51,11 @@ bool isLocal(xcb_connection_t* connection) {
 }
 
 bool sharesMemoryByFile(xcb_connection_t* connection) {
+    xcb_prefetch_extension_data(connection, &xcb_shm_id);
+    if (xcb_flush(connection) <= 0) return false;  // as answerTo: the answer's wait needs the request sent
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
     if (!extension || !extension->present) return false;
-    const ReplyPtr<xcb_shm_query_version_reply_t> version(
-        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
+    const auto version = answerTo(connection, xcb_shm_query_version(connection), xcb_shm_query_version_reply);
     return version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
 }
 
@@ -90,7 +91,10 @@ public:
         if (!shareClientArea(error) || !m_pixels) return {};
         if (m_serverReading) {
             // Any reply comes after the put before it is done.
-            std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+            if (!serverCaughtUp(m_connection)) {
+                error = wordsFor<Why::XConnectionBroken>();
+                return {};
+            }
             m_serverReading = false;
         }
         m_shown = partOnScreen(m_window, {m_clientWidth, m_clientHeight}, {m_width, m_height});
@@ -137,8 +141,14 @@ private:
         madvise(pixels, bytes, MADV_POPULATE_WRITE);  // older kernels refuse: no harm
         const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
         // xcb closes the file once it has passed it on.
-        if (xcb_generic_error_t* refused =
-                xcb_request_check(m_connection, xcb_shm_attach_fd_checked(m_connection, segment, file, 0))) {
+        const xcb_void_cookie_t attach = xcb_shm_attach_fd_checked(m_connection, segment, file, 0);
+        // Once the server has caught up, its answer to the attach is in
+        // (xcb_request_check would otherwise send a request of its own, and
+        // wait for ever where that could not be sent). The loss of the
+        // connection itself is Xlib's to report, at its next read.
+        const bool answered = serverCaughtUp(m_connection);
+        xcb_generic_error_t* refused = answered ? xcb_request_check(m_connection, attach) : nullptr;
+        if (!answered || refused) {
             std::free(refused);
             munmap(pixels, bytes);
             error = wordsFor<Why::SharedMemoryUnmapped>();
