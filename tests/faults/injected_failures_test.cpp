@@ -1,0 +1,229 @@
+// Every system call the program makes as it starts, and as its window is
+// resized, failed once in turn with an error a real machine gives (strace's
+// fault injection): the program goes on, or ends with 0, or with 1 and one
+// line of its own. Never a crash, a hang past a close signal, or a line in
+// another library's words.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display_servers.h"
+#include "pictures.h"
+#include "window_checks.h"
+
+namespace {
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+// How each call fails on a working machine, where it can: interrupted by a
+// signal, out of descriptors or memory, a peer gone, a file missing. Calls
+// left out never fail there (getpid, rt_sigaction on a valid signal, close,
+// exit), or fail every program alike (brk, which glibc's malloc then
+// crashes on; execve, which is strace's own; futex, whose errors glibc
+// takes only as each operation's own and otherwise aborts on, as any
+// program using a mutex would).
+const std::map<std::string, std::string> realFailures = {
+    {"read", "EINTR"},          {"pread64", "EIO"},         {"readv", "EINTR"},
+    {"recvmsg", "ECONNRESET"},  {"recvfrom", "ECONNRESET"}, {"write", "EPIPE"},
+    {"writev", "EPIPE"},        {"sendmsg", "EPIPE"},       {"sendto", "EPIPE"},
+    {"poll", "EINTR"},          {"ppoll", "EINTR"},         {"clock_nanosleep", "EINTR"},
+    {"openat", "EMFILE"},       {"open", "EMFILE"},         {"socket", "EMFILE"},
+    {"pipe2", "EMFILE"},        {"memfd_create", "EMFILE"}, {"eventfd2", "EMFILE"},
+    {"dup", "EMFILE"},          {"dup2", "EINTR"},          {"dup3", "EINTR"},
+    {"connect", "ECONNREFUSED"}, {"getpeername", "ENOTCONN"}, {"getsockname", "ENOBUFS"},
+    {"shutdown", "ENOTCONN"},   {"mmap", "ENOMEM"},         {"mprotect", "ENOMEM"},
+    {"mremap", "ENOMEM"},       {"clone", "EAGAIN"},        {"clone3", "EAGAIN"},
+    {"ftruncate", "EFBIG"},     {"access", "ENOENT"},       {"faccessat", "ENOENT"},
+    {"newfstatat", "ENOENT"},   {"statx", "ENOENT"},        {"readlink", "ENOENT"},
+    {"getrandom", "EINTR"},     {"ioctl", "ENOTTY"},        {"fcntl", "EMFILE"},
+    {"getdents64", "EIO"},      {"wait4", "EINTR"},
+};
+
+// The program's own first call: until it, the calls are the dynamic
+// loader's and the libraries' constructors, whose failures are said in their
+// words, or end the process, before any code of the program's has run.
+constexpr std::string_view firstCallOfMain = "fcntl(0, F_GETFD)";
+
+// NOTE: past the start, the frame loop makes the same few calls once a frame
+// (poll, recvmsg, writev, clock_nanosleep); failing each of them in its
+// first frames tells what failing it in any frame would.
+constexpr int mostOfEachCall = 40;
+
+// One call failed: the `nth` of its name in its own thread, as strace counts.
+struct Injection {
+    std::string call;
+    int nth;
+    std::string option() const {
+        return "--inject=" + call + ":error=" + realFailures.at(call) + ":when=" + std::to_string(nth);
+    }
+    std::string name() const { return call + " #" + std::to_string(nth) + " failing with " + realFailures.at(call); }
+};
+
+// Each call a trace holds that can fail, numbered per name and per thread
+// from `from` on (the whole trace where empty).
+std::vector<Injection> callsIn(const std::string& traceFile, std::string_view from) {
+    std::ifstream trace(traceFile);
+    std::map<std::pair<std::string, std::string>, int> seen;  // (thread, call) -> times
+    std::map<std::string, int> before, most;
+    bool counting = from.empty();
+    // Lines as "1234 name(...": a call's start; "<... name resumed>",
+    // signals and exits are no calls of their own.
+    for (std::string line; std::getline(trace, line);) {
+        std::istringstream fields(line);
+        std::string thread, rest;
+        fields >> thread >> rest;
+        const auto open = rest.find('(');
+        if (open == std::string::npos || open == 0 || !std::isalpha(static_cast<unsigned char>(rest[0]))) continue;
+        const std::string name = rest.substr(0, open);
+        counting = counting || line.find(from) != std::string::npos;
+        const int times = ++seen[{thread, name}];
+        if (!counting) before[name] = times;
+        most[name] = std::max(most[name], times);
+    }
+    std::vector<Injection> calls;
+    for (const auto& [name, times] : most)
+        if (realFailures.count(name))
+            for (int nth = before[name] + 1; nth <= std::min(times, before[name] + mostOfEachCall); ++nth)
+                calls.push_back({name, nth});
+    return calls;
+}
+
+// How one run ended.
+struct Ending {
+    std::optional<int> exitCode;  // none: still running after a close signal
+    std::string errors;
+    bool shown = false;  // the scene was shown before the end
+};
+
+// Whether the program ended as it may: with 0, or 1 and one line of its own.
+void expectOurEnding(const Ending& ending) {
+    std::printf("%s, %s%s\n", ending.shown ? "the scene shown" : "no scene",
+                ending.exitCode ? ("ended with " + std::to_string(*ending.exitCode)).c_str() : "still running",
+                ending.errors.empty() ? "" : (", said: " + ending.errors.substr(0, ending.errors.find('\n'))).c_str());
+    ASSERT_TRUE(ending.exitCode) << "still running after a close signal; it said: " << ending.errors;
+    EXPECT_TRUE(*ending.exitCode == 0 || *ending.exitCode == 1) << "ended with " << *ending.exitCode;
+    std::vector<std::string> lines;
+    std::istringstream said(ending.errors);
+    for (std::string line; std::getline(said, line);) lines.push_back(line);
+    EXPECT_LE(lines.size(), 1u) << ending.errors;
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("vorlan: ", 0), 0u) << "another's words";
+    if (*ending.exitCode == 1) {
+        EXPECT_EQ(lines.size(), 1u) << "a failure said in one line";
+    }
+    std::fflush(stdout);
+}
+
+// Asked to close, as a session's end asks it; within the close deadline,
+// which a loaded machine's strace slows, so the wait is longer.
+std::optional<int> closedAndWaitedFor(LaunchedProgram& launched, pid_t program) {
+    if (!launched.exitCode(0ms) && program > 0) ::kill(program, SIGTERM);
+    std::optional<int> exitCode = launched.exitCode(10s);
+    if (!exitCode) launched.kill(SIGKILL);
+    return exitCode;
+}
+
+bool showsTheSceneAt(XDesktop& desktop, int x, int y) {
+    const XWindow window = desktop.find(title);
+    return window && desktop.pixelAt(window, x, y) == pictures::yellow;
+}
+
+// The program's process, where strace started it.
+pid_t tracedChild(pid_t strace) {
+    std::ifstream children("/proc/" + std::to_string(strace) + "/task/" + std::to_string(strace) + "/children");
+    pid_t child = 0;
+    children >> child;
+    return child;
+}
+
+// The program started under strace, until it shows the scene, ends, or has
+// had a while.
+Ending startTraced(XDesktop& desktop, const std::string& display, const std::vector<std::string>& strace) {
+    Launch launch{.command = {"/usr/bin/strace", "-f", "-qq"}, .extraEnvironment = {"DISPLAY=" + display}};
+    launch.command.insert(launch.command.end(), strace.begin(), strace.end());
+    launch.command.push_back(VORLAN_PROGRAM);
+    LaunchedProgram launched(launch);
+    Ending ending;
+    ending.shown = waitFor([&] { return launched.exitCode(0ms) || showsTheSceneAt(desktop, 5, 5); }, 10s) &&
+                   !launched.exitCode(0ms);
+    ending.exitCode = closedAndWaitedFor(launched, tracedChild(launched.pid()));
+    ending.errors = launched.errors();
+    return ending;
+}
+
+// The program started as usual, strace attached once it shows the scene,
+// and its window resized to 900 x 640 (new memory to share, a new back
+// buffer; still wholly on the screen, where it is looked at), until it shows
+// the scene there, ends, or has had a while.
+constexpr int resizedWidth = 900, resizedHeight = 640;
+Ending resizeTraced(XDesktop& desktop, const std::string& display, const std::vector<std::string>& strace) {
+    LaunchedProgram launched(Launch{.command = {VORLAN_PROGRAM}, .extraEnvironment = {"DISPLAY=" + display}});
+    Ending ending;
+    if (!waitFor([&] { return launched.exitCode(0ms) || showsTheSceneAt(desktop, 5, 5); }, 30s)) {
+        ending.exitCode = closedAndWaitedFor(launched, launched.pid());
+        ending.errors = "the scene never showed before the resize: " + launched.errors();
+        return ending;
+    }
+    // Not quiet: its word that it is attached is what the resize waits for.
+    Launch attach{.command = {"/usr/bin/strace", "-f", "-p", std::to_string(launched.pid())}};
+    attach.command.insert(attach.command.end(), strace.begin(), strace.end());
+    LaunchedProgram tracer(attach);
+    std::string attached;
+    waitFor([&] { return (attached += tracer.errors()).find("attached") != std::string::npos; }, 10s);
+    desktop.resize(desktop.find(title), resizedWidth, resizedHeight);
+    ending.shown = waitFor([&] {
+        return launched.exitCode(0ms) || showsTheSceneAt(desktop, resizedWidth - 5, resizedHeight - 5);
+    }, 10s) && !launched.exitCode(0ms);
+    ending.exitCode = closedAndWaitedFor(launched, launched.pid());
+    tracer.exitCode(5s);
+    ending.errors = launched.errors();
+    return ending;
+}
+
+using TracedRun = std::function<Ending(XDesktop&, const std::string&, const std::vector<std::string>&)>;
+
+// Each call of one traced run, failed once in turn.
+void sweep(const TracedRun& run, std::string_view from) {
+    OwnXServer server(24, 1024, 768);
+    ASSERT_TRUE(server.ready());
+    // Held throughout: an X server with no client left resets, and refuses
+    // connections meanwhile, as each run that fails would leave it.
+    XDesktop desktop(server.display().c_str());
+    ASSERT_TRUE(desktop.open());
+    char traceFile[] = "/tmp/vorlan-trace-XXXXXX";
+    const int file = mkstemp(traceFile);
+    ASSERT_GE(file, 0);
+    close(file);
+    run(desktop, server.display(), {"-o", traceFile});
+    const std::vector<Injection> calls = callsIn(traceFile, from);
+    std::remove(traceFile);
+    ASSERT_FALSE(calls.empty()) << "strace saw no calls";
+    std::printf("%zu calls, each failed once in turn\n", calls.size());
+    std::fflush(stdout);
+    for (const Injection& injection : calls) {
+        SCOPED_TRACE(injection.name());
+        std::printf("%s: ", injection.name().c_str());
+        expectOurEnding(run(desktop, server.display(), {"-o", "/dev/null", injection.option()}));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(InjectedFailures, EachCallOfTheStartFailingOnceEndsWellOrInTheProgramsOwnLine) {
+    sweep(startTraced, firstCallOfMain);
+}
+
+TEST(InjectedFailures, EachCallOfAResizeFailingOnceEndsWellOrInTheProgramsOwnLine) { sweep(resizeTraced, {}); }
+
+}  // namespace
