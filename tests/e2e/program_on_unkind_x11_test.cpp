@@ -587,11 +587,7 @@ long residentKilobytes(pid_t pid) {
 // screen's size, not the 17 GB the whole would take, whichever way its pixels
 // reach the server; a close is heard at once.
 TEST(AWindowFarLargerThanTheScreen, ShowsWhatTheScreenShowsInBoundedMemory) {
-    const struct {
-        const char* name;
-        int depth;
-        std::vector<std::string> options;
-    } screens[] = {
+    const XScreenKind screens[] = {
         {"shared memory", 24, {}},
         {"no shared memory", 24, {"-extension", "MIT-SHM"}},
         {"16-bit", 16, {}},

@@ -95,11 +95,7 @@ TEST_F(OnX11, TerminationBeforeTheWindowExistsClosesItWithZero) {
 // Each shows the scene as
 // the 24-bit screen does.
 TEST(OnAnotherXScreen, OtherDepthsAndNoSharedMemoryShowTheScene) {
-    const struct {
-        const char* name;
-        int depth;
-        std::vector<std::string> options;
-    } screens[] = {
+    const XScreenKind screens[] = {
         {"x11-30-bit", 30, {}},
         {"x11-16-bit", 16, {}},
         // SDL takes the 8-bit screen's DirectColor visual, of 3-3-2 bits a

@@ -10,6 +10,14 @@
 
 namespace e2e {
 
+// A kind of X screen a test's table runs the program on: its name for the
+// trace, its depth and more of Xvfb's options.
+struct XScreenKind {
+    const char* name;
+    int depth;
+    std::vector<std::string> options;
+};
+
 // An Xvfb of the test's own, with one screen of the given depth and no
 // window manager; `options` are more of Xvfb's ("-extension MIT-SHM", say),
 // `limit` a shell's ulimit to start it under ("ulimit -v 244000").
