@@ -15,10 +15,11 @@ constexpr int width = 1920, height = 1080;
 void convertFrame(benchmark::State& state, const win32::X11PixelFormat& format) {
     const win32::X11PixelConverter converter(format);
     std::vector<std::uint32_t> picture(std::size_t(width) * height, 0x00FFFF00);
-    std::vector<std::uint8_t> converted(converter.rowBytes(width) * height);
+    const std::size_t rowBytes = converter.rowBytes(width);
+    std::vector<std::uint8_t> converted(rowBytes * height);
     for (auto _ : state) {
         for (int row = 0; row < height; ++row)
-            converter.convertRow(&picture[std::size_t(row) * width], width, &converted[converter.rowBytes(width) * row]);
+            converter.convertRow(&picture[std::size_t(row) * width], width, &converted[rowBytes * row]);
         benchmark::DoNotOptimize(converted.data());
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(picture.size()) * 4);

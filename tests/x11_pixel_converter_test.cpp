@@ -23,7 +23,8 @@ TEST(X11PixelConverter, WritesEachVisualsPixelsInItsByteOrder) {
         std::uint32_t xrgb;
         std::vector<std::uint8_t> bytes;
     } cases[] = {
-        {"24-bit in 32-bit words: as drawn", trueColour(24, 32, 0xFF0000, 0xFF00, 0xFF), 0x00FFEE01, {0x01, 0xEE, 0xFF, 0x00}},
+        {"24-bit in 32-bit words: as drawn", trueColour(24, 32, 0xFF0000, 0xFF00, 0xFF), 0x00FFEE01,
+         {0x01, 0xEE, 0xFF, 0x00}},
         {"24-bit, most significant byte first", trueColour(24, 32, 0xFF0000, 0xFF00, 0xFF, false), 0x00FFEE01,
          {0x00, 0xFF, 0xEE, 0x01}},
         {"24-bit packed in 3 bytes", trueColour(24, 24, 0xFF0000, 0xFF00, 0xFF), 0x00FFEE01, {0x01, 0xEE, 0xFF}},

@@ -37,8 +37,11 @@ public:
           m_depth(std::uint8_t(format.depth)),
           m_converter(format) {
         xcb_create_gc(m_connection, m_gc, m_xwindow, 0, nullptr);
+        // None where the connection is already lost: any band will do then.
         const std::size_t largestRequest = std::size_t(xcb_get_maximum_request_length(m_connection)) * 4;
-        m_bandBytes = std::min(largestBandBytes, largestRequest - putRequestHeaderBytes);
+        m_bandBytes = largestRequest > putRequestHeaderBytes
+                          ? std::min(largestBandBytes, largestRequest - putRequestHeaderBytes)
+                          : largestBandBytes;
     }
     ~XPutPresenter() override {
         xcb_free_gc(m_connection, m_gc);
@@ -71,8 +74,8 @@ public:
     bool present() override {
         if (m_pixels.empty() || m_shown.width <= 0 || m_shown.height <= 0) return false;
         // Columns at a time only where one row is more than a request holds.
-        const int columns = int(std::min<std::size_t>(
-            std::size_t(m_shown.width), std::max<std::size_t>(1, m_bandBytes / std::size_t(m_converter.bytesPerPixel()) - 1)));
+        const std::size_t columnsInABand = m_bandBytes / std::size_t(m_converter.bytesPerPixel()) - 1;  // room to pad
+        const int columns = int(std::clamp<std::size_t>(columnsInABand, 1, std::size_t(m_shown.width)));
         for (int left = 0; left < m_shown.width; left += columns) {
             const int width = std::min(columns, m_shown.width - left);
             const std::size_t rowBytes = m_converter.rowBytes(width);
@@ -80,9 +83,10 @@ public:
             m_band.resize(rowBytes * std::size_t(rows));
             for (int top = 0; top < m_shown.height; top += rows) {
                 const int height = std::min(rows, m_shown.height - top);
-                for (int row = 0; row < height; ++row)
-                    m_converter.convertRow(&m_pixels[std::size_t(top + row) * std::size_t(m_memory.width) + std::size_t(left)],
-                                           width, &m_band[std::size_t(row) * rowBytes]);
+                for (int row = 0; row < height; ++row) {
+                    const std::size_t drawn = std::size_t(top + row) * std::size_t(m_memory.width) + std::size_t(left);
+                    m_converter.convertRow(&m_pixels[drawn], width, &m_band[std::size_t(row) * rowBytes]);
+                }
                 xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_xwindow, m_gc, std::uint16_t(width),
                               std::uint16_t(height), std::int16_t(m_shown.left + left), std::int16_t(m_shown.top + top),
                               0, m_depth, std::uint32_t(rowBytes * std::size_t(height)), m_band.data());
