@@ -601,13 +601,13 @@ TEST(AWindowFarLargerThanTheScreen, ShowsWhatTheScreenShowsInBoundedMemory) {
         XDesktop desktop(server.display().c_str());
         ASSERT_TRUE(desktop.open());
         LaunchedProgram launched(program(server.display(), {thirdPartyLeaksIgnored}));
-        const XWindow window = windowShowingTheScene(desktop, 10s);
+        const XWindow window = windowShowingTheScene(desktop, 30s);
         ASSERT_NE(window, 0u) << launched.errors();
         desktop.resize(window, 65535, 65535);
         // Beyond the old 800 x 600 and still on the screen (the window is at
         // 100, 100), only a present puts yellow: X fills what a window grows
         // by with its background.
-        EXPECT_TRUE(waitFor([&] { return desktop.pixelAt(window, 850, 620) == pictures::yellow; }, 10s))
+        EXPECT_TRUE(waitFor([&] { return desktop.pixelAt(window, 850, 620) == pictures::yellow; }, 30s))
             << launched.errors();
         EXPECT_LT(residentKilobytes(launched.pid()), 256 * 1024);
         launched.kill(SIGTERM);

@@ -91,9 +91,8 @@ TEST_F(OnX11, TerminationBeforeTheWindowExistsClosesItWithZero) {
 // X screens unlike the tests' own, each on a server of the test's own: 30
 // bits (10 a channel, as 10-bit monitors run), 16 and 8 bits, each with its
 // pixels converted; a server that shares no memory (as over a network), to
-// which they are copied over the connection; and one without RandR.
-// Each shows the scene as
-// the 24-bit screen does.
+// which they are copied over the connection; and one without RandR. Each
+// shows the scene as the 24-bit screen does.
 TEST(OnAnotherXScreen, OtherDepthsAndNoSharedMemoryShowTheScene) {
     const XScreenKind screens[] = {
         {"x11-30-bit", 30, {}},
