@@ -224,6 +224,13 @@ TEST(InjectedFailures, EachCallOfTheStartFailingOnceEndsWellOrInTheProgramsOwnLi
     sweep(startTraced, firstCallOfMain);
 }
 
-TEST(InjectedFailures, EachCallOfAResizeFailingOnceEndsWellOrInTheProgramsOwnLine) { sweep(resizeTraced, {}); }
+TEST(InjectedFailures, EachCallOfAResizeFailingOnceEndsWellOrInTheProgramsOwnLine) {
+    // Yama lets a user's strace attach only to its own children; root may
+    // attach to any process (as CI runs it).
+    int scope = 0;
+    std::ifstream("/proc/sys/kernel/yama/ptrace_scope") >> scope;
+    if (scope > 0 && geteuid() != 0) GTEST_SKIP() << "strace may not attach to a running program here (Yama)";
+    sweep(resizeTraced, {});
+}
 
 }  // namespace
