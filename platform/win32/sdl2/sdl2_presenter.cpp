@@ -17,7 +17,7 @@ struct Way {
 // no more than the screen shows. SDL's window surface and renderer keep the
 // whole window, however much larger than the screen (gigabytes at 16000 x
 // 16000), and a GL one on a machine without a GPU is software besides. They
-// are left for what ours cannot serve: Wayland, and palette X visuals. Ours
+// are left for what ours cannot serve: Wayland, and grey X visuals. Ours
 // failing is no news while those are there to fall back on, so their reasons
 // are not said.
 constexpr Way ways[] = {

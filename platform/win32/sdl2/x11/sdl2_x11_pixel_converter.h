@@ -18,6 +18,8 @@ public:
     static bool converts(const X11PixelFormat& format);
 
     int bytesPerPixel() const { return m_bytesPerPixel; }
+    // The visual is the device's own: a row converted is a row copied.
+    bool copies() const { return m_copies; }
     // A row of `width` pixels, padded as the server pads its scanlines.
     std::size_t rowBytes(int width) const;
     void convertRow(const std::uint32_t* from, int width, std::uint8_t* to) const;

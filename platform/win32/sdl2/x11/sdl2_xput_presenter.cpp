@@ -80,16 +80,20 @@ public:
             const int width = std::min(columns, m_shown.width - left);
             const std::size_t rowBytes = m_converter.rowBytes(width);
             const int rows = int(std::clamp<std::size_t>(m_bandBytes / rowBytes, 1, std::size_t(m_shown.height)));
-            m_band.resize(rowBytes * std::size_t(rows));
+            // The device's own pixels, whole rows: put as drawn, no copy.
+            const bool asDrawn = m_converter.copies() && width == m_memory.width;
+            if (!asDrawn) m_band.resize(rowBytes * std::size_t(rows));
             for (int top = 0; top < m_shown.height; top += rows) {
                 const int height = std::min(rows, m_shown.height - top);
-                for (int row = 0; row < height; ++row) {
-                    const std::size_t drawn = std::size_t(top + row) * std::size_t(m_memory.width) + std::size_t(left);
-                    m_converter.convertRow(&m_pixels[drawn], width, &m_band[std::size_t(row) * rowBytes]);
-                }
+                const auto drawn = [&](int row) {
+                    return std::size_t(top + row) * std::size_t(m_memory.width) + std::size_t(left);
+                };
+                for (int row = 0; row < height && !asDrawn; ++row)
+                    m_converter.convertRow(&m_pixels[drawn(row)], width, &m_band[std::size_t(row) * rowBytes]);
+                const auto* band = asDrawn ? reinterpret_cast<const std::uint8_t*>(&m_pixels[drawn(0)]) : m_band.data();
                 xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_xwindow, m_gc, std::uint16_t(width),
                               std::uint16_t(height), std::int16_t(m_shown.left + left), std::int16_t(m_shown.top + top),
-                              0, m_depth, std::uint32_t(rowBytes * std::size_t(height)), m_band.data());
+                              0, m_depth, std::uint32_t(rowBytes * std::size_t(height)), band);
             }
         }
         // A put the connection could not carry reached nothing.
