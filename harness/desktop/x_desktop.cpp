@@ -6,12 +6,17 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/scrnsaver.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 namespace e2e {
 
@@ -35,6 +40,23 @@ XDesktop::XDesktop(const char* displayName) : m_display(XOpenDisplay(displayName
 
 XDesktop::~XDesktop() {
     if (m_display) XCloseDisplay(m_display);
+}
+
+// The server closes its end of a connection only as it lets the client go.
+// Xlib's own close ends with a round trip, so the socket outlives it in a
+// copy that tells the server, and then hears it close.
+void XDesktop::leave() {
+    if (!m_display) return;
+    const int connection = ::dup(ConnectionNumber(m_display));
+    XCloseDisplay(std::exchange(m_display, nullptr));
+    if (connection < 0) return;
+    ::shutdown(connection, SHUT_WR);
+    char unread[4096];
+    for (pollfd wait = {connection, POLLIN, 0}; ::poll(&wait, 1, -1) >= 0 || errno == EINTR;) {
+        const ssize_t n = ::read(connection, unread, sizeof(unread));
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+    }
+    ::close(connection);
 }
 
 XWindow XDesktop::find(const std::string& name) { return findBelow(DefaultRootWindow(m_display), name, false); }

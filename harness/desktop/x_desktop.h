@@ -23,6 +23,9 @@ public:
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;
     bool open() const { return m_display != nullptr; }
+    // Closed once the server has let the connection go, so that its client
+    // slot is free for the next client as this returns.
+    void leave();
 
     // The window whose _NET_WM_NAME (or, failing that, WM_NAME) is exactly
     // `name`, or 0.

@@ -29,8 +29,10 @@
     X(NoRuntimeDirForSocket, "XDG_RUNTIME_DIR is not set, where the Wayland socket %s would be")               \
     X(NoServerAnswers,      "no display server answers at %s") /* places joined by " nor at " */               \
     X(XServerRefuses,       "the X server at %s refuses the connection: %s")                                   \
+    X(XServerClosedConnection, "the X server at %s closed the connection as the program started")            \
     X(XServerLacksScreen,   "the X server at %s has no screen %d (it has %d screen%s)")                        \
     X(CannotConnectToX,     "cannot connect to the X server at %s: %s")                                        \
+    X(CheckEndedUnanswered, "the process asking it ended without an answer")                                   \
     X(AuthorityNotAFile,    "its authorisation file %s is not a regular file")                                 \
     X(AuthorityTooLarge,    "its authorisation file %s is %u MB, more than one holds (%u MB at most)")         \
     X(CompositorWithoutSeat, "the Wayland compositor at %s has no seat, which SDL %s cannot start without")    \

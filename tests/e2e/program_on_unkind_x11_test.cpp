@@ -126,8 +126,8 @@ TEST(AnXServerThatStops, CloseSignalEndsTheProgramAsTheSignalWouldWithinTwoSecon
 }
 
 // A server that dies under the program (killed, or ended as a session
-// ends), or closes its connection as SDL starts on it, leaves it nothing to
-// show on: it ends with 1 and one line of its own, whatever it was doing.
+// ends), or as the program starts on it, leaves it nothing to show on: it
+// ends with 1 and one line of its own, whatever it was doing.
 TEST(AnXServerThatDies, EndsTheProgramWithOneAndALine) {
     enum class Under { Scene, FailureBox, Start };
     const struct {
@@ -142,9 +142,9 @@ TEST(AnXServerThatDies, EndsTheProgramWithOneAndALine) {
         // SDL draws the box from a process of its own, which loses the
         // connection too.
         {"killed under the failure box", 8, {}, Under::FailureBox, SIGKILL},
-        // Xvfb without XFIXES closes the connection of a client that asks
-        // for it, as SDL does as it starts.
-        {"closing the connection as SDL starts", 24, {"-extension", "XFIXES"}, Under::Start, 0},
+        // Xvfb without XFIXES aborts as a client closes its connection, as
+        // the program's check of it does as it starts.
+        {"aborting as the program starts", 24, {"-extension", "XFIXES"}, Under::Start, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.when);
@@ -163,8 +163,11 @@ TEST(AnXServerThatDies, EndsTheProgramWithOneAndALine) {
         if (c.under == Under::FailureBox) launched.errors();  // why it failed: said before the loss
         if (c.signal) server.signal(c.signal);
         EXPECT_EQ(launched.exitCode(30s), 1);
-        EXPECT_EQ(launched.errors(), "vorlan: lost the connection to the X server at DISPLAY=" + server.display() +
-                                         ": it closed the connection\n");
+        const std::string there = "the X server at DISPLAY=" + server.display();
+        EXPECT_EQ(launched.errors(),
+                  c.under == Under::Start
+                      ? "vorlan: cannot open a window: no display available (" + there + " closed the connection as the program started)\n"
+                      : "vorlan: lost the connection to " + there + ": it closed the connection\n");
     }
 }
 
@@ -353,21 +356,39 @@ TEST(AnXServerOfTwoScreens, ShowsTheWindowOnTheScreenDisplayNames) {
     }
 }
 
-// A server whose client slots are all taken refuses the program, which
-// says the server's own reason in its one line.
-TEST(AnXServerWithNoClientSlotLeft, IsNamedWithItsRefusal) {
-    OwnXServer server(24, 640, 480, {"-maxclients", "64"});
-    ASSERT_TRUE(server.ready());
-    std::vector<std::unique_ptr<XDesktop>> others;
-    while (others.size() < 64) {
-        others.push_back(std::make_unique<XDesktop>(server.display().c_str()));
-        if (!others.back()->open()) break;
+// A server whose client slots are all but taken (by a client that leaks
+// connections, say) refuses the program's connections. The program holds
+// three at once (SDL's two, and its own check's or its refresh rate's):
+// with fewer free it says the server's own reason in its one line, never
+// Xlib's; with three it shows the scene.
+TEST(AnXServerShortOfClientSlots, IsNamedWithItsRefusalOrShowsTheScene) {
+    for (const int left : {0, 1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(left) + " slots left");
+        OwnXServer server(24, 640, 480, {"-maxclients", "64"});
+        ASSERT_TRUE(server.ready());
+        std::vector<std::unique_ptr<XDesktop>> others;
+        while (others.size() < 64) {
+            others.push_back(std::make_unique<XDesktop>(server.display().c_str()));
+            if (!others.back()->open()) break;
+        }
+        ASSERT_FALSE(others.back()->open()) << "the server took more than 64 clients";
+        others.pop_back();
+        for (int i = 0; i < left; ++i) {
+            others.back()->leave();
+            others.pop_back();
+        }
+        LaunchedProgram launched(program(server.display()));
+        if (left == 3) {
+            EXPECT_NE(windowShowingTheScene(*others.front(), 30s), 0u) << launched.errors();
+            launched.kill(SIGTERM);
+            EXPECT_EQ(launched.exitCode(5s), 0);
+            EXPECT_EQ(launched.errors(), "");
+            continue;
+        }
+        EXPECT_EQ(launched.exitCode(30s), 1);
+        EXPECT_EQ(launched.errors(), "vorlan: cannot open a window: no display available (the X server at DISPLAY=" +
+                                         server.display() + " refuses the connection: Maximum number of clients reached)\n");
     }
-    ASSERT_FALSE(others.back()->open()) << "the server took more than 64 clients";
-    LaunchedProgram launched(program(server.display()));
-    EXPECT_EQ(launched.exitCode(30s), 1);
-    EXPECT_EQ(launched.errors(), "vorlan: cannot open a window: no display available (the X server at DISPLAY=" +
-                                     server.display() + " refuses the connection: Maximum number of clients reached)\n");
 }
 
 // The program as the X server's only client, as under xvfb-run, xinit or a

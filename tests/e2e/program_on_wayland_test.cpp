@@ -1,10 +1,14 @@
 // The Linux program as a Wayland client, under weston shown as a window on
 // the tests' X display, so that what it draws can be looked at there.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +208,53 @@ TEST_F(OnWestonShown, ACompositorThatDiesEndsTheProgramWithOneAndALine) {
     EXPECT_EQ(said.rfind("vorlan: lost the connection to the Wayland compositor at WAYLAND_DISPLAY=" + weston.socket(), 0), 0u)
         << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// DISPLAY names an X server (on loopback) that takes the connection and
+// answers only long after the program's wait for it is over, and then no.
+// The program shows its window on the compositor instead, and lets the X
+// server go as it gives up on it: nothing of its wait is left running, and
+// the late refusal is never said.
+TEST_F(OnWestonShown, AnXServerThatAnswersTooLateIsLetGoAsTheWaitEnds) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_TRUE(bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(listener, 8) == 0 &&
+                getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    const int port = ntohs(address.sin_port);
+    ASSERT_GE(port, 6000);  // an ephemeral port: X's display number is the port less 6000
+    LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                             .extraEnvironment = {"DISPLAY=127.0.0.1:" + std::to_string(port - 6000),
+                                                  "WAYLAND_DISPLAY=" + weston.socket(),
+                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(), thirdPartyLeaksIgnored},
+                             .unsetEnvironment = {"SDL_VIDEODRIVER"}});
+    pollfd waiting = {listener, POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 10000), 1) << "the program never asked the X server";
+    const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    close(listener);
+    ASSERT_GE(connection, 0);
+    // Twice the program's wait, for a loaded machine.
+    const auto answerAt = std::chrono::steady_clock::now() + 6s;
+    bool letGo = false;
+    char request[256];
+    while (!letGo && std::chrono::steady_clock::now() < answerAt) {
+        pollfd reading = {connection, POLLIN, 0};
+        if (poll(&reading, 1, 50) == 1) letGo = read(connection, request, sizeof(request)) <= 0;
+    }
+    // Failed, a reason of 10 bytes, protocol 11.0, 3 words to follow (least
+    // significant byte first, as the client asked on this machine).
+    static const char refusal[] = "\0\x0a\x0b\0\0\0\x03\0late words\0\0";
+    if (!letGo) {
+        EXPECT_EQ(write(connection, refusal, sizeof(refusal) - 1), ssize_t(sizeof(refusal) - 1));
+    }
+    EXPECT_TRUE(letGo) << "the program still holds its connection to the X server 6 s on";
+    EXPECT_TRUE(showsTheProgram()) << program.errors();
+    close(connection);
+    program.kill(SIGTERM);
+    EXPECT_EQ(program.exitCode(2s), 0);
+    EXPECT_EQ(program.errors(), "");
 }
 
 // Alive, and not a zombie waiting for its new parent to reap it.

@@ -42,6 +42,7 @@ const std::map<std::string, std::string> realFailures = {
     {"poll", "EINTR"},          {"ppoll", "EINTR"},         {"clock_nanosleep", "EINTR"},
     {"openat", "EMFILE"},       {"open", "EMFILE"},         {"socket", "EMFILE"},
     {"pipe2", "EMFILE"},        {"memfd_create", "EMFILE"}, {"eventfd2", "EMFILE"},
+    {"socketpair", "EMFILE"},
     {"dup", "EMFILE"},          {"dup2", "EINTR"},          {"dup3", "EINTR"},
     {"connect", "ECONNREFUSED"}, {"getpeername", "ENOTCONN"}, {"getsockname", "ENOBUFS"},
     {"shutdown", "ENOTCONN"},   {"mmap", "ENOMEM"},         {"mprotect", "ENOMEM"},

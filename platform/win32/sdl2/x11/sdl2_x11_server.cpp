@@ -1,60 +1,67 @@
-// The X server asked through xcb itself, on a thread of its own so that the
-// wait is bounded: xcb has no time limit of its own and is deaf to signals.
+// The X server asked through xcb in a process of its own, which the program
+// ends at its deadline. xcb has no time limit of its own and is deaf to
+// signals: a thread left waiting in it would keep its socket to a silent
+// server for the program's whole life, and write a refusal that came late to
+// the program's stderr. The checking process's stderr is its own, where xcb
+// writes a refusing server's reason for the program to say in its one line.
 #include "sdl2_x11_server.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
+#include <vector>
 
 #include "win32_platform.h"
 
 namespace win32 {
-
-X11Connection::~X11Connection() {
-    if (m_connection) xcb_disconnect(m_connection);
-}
-
-X11Connection::X11Connection(X11Connection&& other) noexcept
-    : m_connection(std::exchange(other.m_connection, nullptr)) {}
-
-X11Connection& X11Connection::operator=(X11Connection&& other) noexcept {
-    std::swap(m_connection, other.m_connection);
-    return *this;
-}
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using Kind = X11ServerAnswer::Kind;
 
-// One connection attempt, shared by the thread that makes it, which may
-// never come back, and the one that waits for it and may give up.
-struct Attempt {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    bool abandoned = false;  // nobody waits any more: a late connection is closed by its maker
-    xcb_connection_t* connection = nullptr;
-    int failure = 0;  // errno as the connection failed
-    bool randr = false;  // the server has the RandR extension
+// NOTE: the program holds three connections to the server at once: SDL's
+// two (its display, and one to wake its event loop with), beside the
+// check's as SDL starts or the refresh rate's later on. The check asks for
+// as many, so that a server short of client slots is named with its own
+// refusal, not in Xlib's line and SDL's "x11 not available".
+constexpr int connectionsHeldAtOnce = 3;
+
+// How long a connection let go of in step may take: a tunnel that does not
+// pass a half-closed connection on is not waited for longer.
+constexpr std::chrono::milliseconds stepPatience{500};
+
+// What the checking process says back, in one piece.
+struct Report {
+    Kind kind = Kind::Silent;
+    bool randr = false;
+    int screens = 0;
+    char reason[512] = {};
 };
 
-// Whether the server has an extension, asked within the attempt's own wait.
+Report reportOf(Kind kind, const std::string& reason) {
+    Report report;
+    report.kind = kind;
+    reason.copy(report.reason, sizeof(report.reason) - 1);
+    return report;
+}
+
+// Whether the server has an extension.
 bool hasExtension(xcb_connection_t* connection, const char* name) {
-    if (xcb_connection_has_error(connection)) return false;
     const auto cookie = xcb_query_extension(connection, std::uint16_t(std::strlen(name)), name);
     xcb_query_extension_reply_t* reply = xcb_query_extension_reply(connection, cookie, nullptr);
     const bool present = reply && reply->present;
@@ -62,46 +69,135 @@ bool hasExtension(xcb_connection_t* connection, const char* name) {
     return present;
 }
 
-// NOTE: xcb writes a refusing server's reason to descriptor 2 itself, as it
-// reads the refusal; to say it in the program's one line instead, the
-// descriptor is a pipe while xcb connects. Nothing else runs meanwhile.
-class CaughtStandardError {
-public:
-    // False, with errno's value in `failure`, where no pipe could be made.
-    bool start(int& failure) {
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-            failure = errno;
-            return false;
-        }
-        m_saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-        if (m_saved < 0 || dup2(ends[1], STDERR_FILENO) < 0) {
-            failure = errno;
-            if (m_saved >= 0) close(m_saved);
-            close(ends[0]);
-            close(ends[1]);
-            return false;
-        }
-        close(ends[1]);
-        m_read = ends[0];
-        return true;
+// Reads what a descriptor holds until `done` says so, or `patience` is over.
+template <typename Done>
+void readUntil(int descriptor, std::chrono::milliseconds patience, Done done) {
+    const auto deadline = Clock::now() + patience;
+    char buffer[4096];
+    for (auto left = patience; left.count() > 0;
+         left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())) {
+        pollfd wait = {descriptor, POLLIN, 0};
+        if (poll(&wait, 1, int(left.count())) <= 0) continue;  // interrupted, or over: looked at again
+        const ssize_t n = read(descriptor, buffer, sizeof(buffer));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (done(buffer, n)) return;
     }
-    // Descriptor 2 as it was, and what was written to it meanwhile.
-    std::string stop() {
-        if (m_read < 0) return {};
-        dup2(m_saved, STDERR_FILENO);
-        close(m_saved);
-        std::string text;
-        char buffer[256];
-        for (ssize_t n; (n = read(m_read, buffer, sizeof(buffer))) > 0;) text.append(buffer, std::size_t(n));
-        close(std::exchange(m_read, -1));
-        return text;
-    }
-    ~CaughtStandardError() { stop(); }
+}
 
-private:
-    int m_read = -1, m_saved = -1;
-};
+// The server closes its end of a connection only as it lets the client go
+// and frees its slot: once each is heard closing, the next client finds the
+// slot free. What the server still had to say is dropped.
+void closeInStep(const std::vector<xcb_connection_t*>& connections) {
+    for (xcb_connection_t* connection : connections) shutdown(xcb_get_file_descriptor(connection), SHUT_WR);
+    const auto deadline = Clock::now() + stepPatience;
+    for (xcb_connection_t* connection : connections) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        readUntil(xcb_get_file_descriptor(connection), left, [](const char*, ssize_t n) { return n <= 0; });
+        xcb_disconnect(connection);
+    }
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\0' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+// What xcb wrote to descriptor 2 (the pipe `words` reads) as a connection failed.
+std::string saidBy(int words) {
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(words, buffer, sizeof(buffer))) > 0;) said.append(buffer, std::size_t(n));
+    return trimmed(said);
+}
+
+bool isLocalShortage(int failure) { return failure == EMFILE || failure == ENFILE || failure == ENOMEM; }
+
+// A connection xcb gave up on, and why, in the program's words.
+Report failed(xcb_connection_t* connection, int failure, const std::string& said, const std::string& place) {
+    switch (xcb_connection_has_error(connection)) {
+        case XCB_CONN_ERROR:
+            if (!said.empty()) return reportOf(Kind::Refuses, wordsFor<Why::XServerRefuses>(place.c_str(), said.c_str()));
+            if (isLocalShortage(failure)) return reportOf(Kind::CannotAsk, std::strerror(failure));
+            return reportOf(Kind::Silent, {});
+        case XCB_CONN_CLOSED_MEM_INSUFFICIENT: return reportOf(Kind::CannotAsk, std::strerror(ENOMEM));
+        default: return reportOf(Kind::Silent, {});
+    }
+}
+
+// The connections the program will hold, each asked for in turn; where the
+// server accepts them all, the first is kept and the rest let go in step.
+Report ask(const std::string& display, const std::string& place, int screen, int words,
+           std::vector<xcb_connection_t*>& connections) {
+    for (int asked = 0; asked < connectionsHeldAtOnce; ++asked) {
+        errno = 0;
+        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+        const int failure = errno;
+        connections.push_back(connection);
+        if (xcb_connection_has_error(connection)) return failed(connection, failure, saidBy(words), place);
+    }
+    const int screens = xcb_setup_roots_length(xcb_get_setup(connections.front()));
+    if (screen >= screens)
+        return reportOf(Kind::Refuses,
+                        wordsFor<Why::XServerLacksScreen>(place.c_str(), screen, screens, screens == 1 ? "" : "s"));
+    closeInStep({connections.begin() + 1, connections.end()});
+    connections.resize(1);
+    // Asked once the others are let go of, which a server may not outlive
+    // (Xvfb without XFIXES aborts as a client goes).
+    Report accepts = reportOf(Kind::Accepts, {});
+    accepts.randr = hasExtension(connections.front(), "RANDR");
+    accepts.screens = screens;
+    if (xcb_connection_has_error(connections.front()))
+        return reportOf(Kind::Refuses, wordsFor<Why::XServerClosedConnection>(place.c_str()));
+    return accepts;
+}
+
+bool sendWhole(int channel, const Report& report) {
+    const char* bytes = reinterpret_cast<const char*>(&report);
+    for (std::size_t sent = 0; sent < sizeof(report);) {
+        const ssize_t n = send(channel, bytes + sent, sizeof(report) - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        sent += std::size_t(n);
+    }
+    return true;
+}
+
+// The checking process: it hears no signal (the program ends it), ends with
+// the program whatever ends it, answers on `channel`, and where the server
+// accepts, holds the connection until the program lets it go.
+[[noreturn]] void checkAsAProcess(const std::string& display, const std::string& place, int screen, int channel,
+                                  pid_t program) {
+    sigset_t every;
+    sigfillset(&every);
+    sigprocmask(SIG_SETMASK, &every, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != program) _exit(0);
+    try {
+        int words[2];
+        if (pipe2(words, O_CLOEXEC | O_NONBLOCK) != 0 || dup2(words[1], STDERR_FILENO) < 0) {
+            sendWhole(channel, reportOf(Kind::CannotAsk, std::strerror(errno)));
+            _exit(0);
+        }
+        std::vector<xcb_connection_t*> connections;
+        const Report report = ask(display, place, screen, words[0], connections);
+        if (!sendWhole(channel, report) || report.kind != Kind::Accepts) _exit(0);
+        // The program lets go by closing its end, or by ending.
+        for (char unread;;) {
+            const ssize_t n = read(channel, &unread, 1);
+            if (n == 0 || (n < 0 && errno != EINTR)) break;
+        }
+        closeInStep(connections);
+    } catch (...) {  // out of memory: the program hears the process end without an answer
+    }
+    _exit(0);
+}
+
+void endChecker(pid_t checker, int channel) {
+    kill(checker, SIGKILL);
+    while (waitpid(checker, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    close(channel);
+}
 
 // The display without its screen: xcb refuses a screen the server lacks
 // without saying how many it has, and the program says both.
@@ -111,29 +207,8 @@ std::string withoutScreen(const std::string& display) {
     return display.substr(0, display.find('.', colon));
 }
 
-std::shared_ptr<Attempt> startConnecting(const std::string& display) {
-    auto attempt = std::make_shared<Attempt>();
-    std::thread([attempt, display] {
-        errno = 0;
-        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-        const int failure = errno;
-        const bool randr = hasExtension(connection, "RANDR");
-        std::lock_guard<std::mutex> lock(attempt->mutex);
-        if (attempt->abandoned) {
-            xcb_disconnect(connection);
-            return;
-        }
-        attempt->connection = connection;
-        attempt->failure = failure;
-        attempt->randr = randr;
-        attempt->finished = true;
-        attempt->done.notify_one();
-    }).detach();
-    return attempt;
-}
-
 // NOTE: xcb and Xlib read the authorisation file whole, without a time
-// limit, for each connection (four as the program starts): a FIFO or a
+// limit, for each connection (several as the program starts): a FIFO or a
 // device there never ends, and a huge file takes seconds each time. Such a
 // file is named for what it is before any connection reads it.
 constexpr off_t largestAuthority = 16 << 20;
@@ -150,21 +225,25 @@ std::optional<std::string> unreadableAuthority() {
     return std::nullopt;
 }
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\0' || text.back() == ' ')) text.pop_back();
-    return text;
-}
-
-bool isLocalShortage(int failure) { return failure == EMFILE || failure == ENFILE || failure == ENOMEM; }
-
-X11ServerAnswer screenChecked(X11Connection connection, xcb_connection_t* asked, const std::string& place, int screen,
-                              bool randr) {
-    const int screens = xcb_setup_roots_length(xcb_get_setup(asked));
-    if (screen < screens) return {Kind::Accepts, {}, std::move(connection), randr, screens};
-    return {Kind::Refuses, wordsFor<Why::XServerLacksScreen>(place.c_str(), screen, screens, screens == 1 ? "" : "s"), {}};
-}
-
 }  // namespace
+
+X11Connection::~X11Connection() {
+    if (!held()) return;
+    // Let go of once the checker has heard the server close it, or has had
+    // time to: the checker needs no more than its own patience.
+    shutdown(m_channel, SHUT_WR);
+    readUntil(m_channel, 2 * stepPatience, [](const char*, ssize_t n) { return n <= 0; });
+    endChecker(m_checker, m_channel);
+}
+
+X11Connection::X11Connection(X11Connection&& other) noexcept
+    : m_checker(std::exchange(other.m_checker, 0)), m_channel(std::exchange(other.m_channel, -1)) {}
+
+X11Connection& X11Connection::operator=(X11Connection&& other) noexcept {
+    std::swap(m_checker, other.m_checker);
+    std::swap(m_channel, other.m_channel);
+    return *this;
+}
 
 X11ServerAnswer askX11Server(const std::string& place, std::chrono::milliseconds patience) {
     const char* display = std::getenv("DISPLAY");
@@ -174,37 +253,51 @@ X11ServerAnswer askX11Server(const std::string& place, std::chrono::milliseconds
     std::free(host);
     if (std::optional<std::string> unreadable = unreadableAuthority()) return {Kind::CannotAsk, *unreadable, {}};
 
-    CaughtStandardError caught;
-    int failure = 0;
-    if (!caught.start(failure)) return {Kind::CannotAsk, std::strerror(failure), {}};
-    std::shared_ptr<Attempt> attempt;
-    try {
-        attempt = startConnecting(withoutScreen(display));
-    } catch (const std::system_error& error) {
-        return {Kind::CannotAsk, error.code().message(), {}};
+    int channel[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
+        return {Kind::CannotAsk, std::strerror(errno), {}};
+    const std::string server = withoutScreen(display);
+    const pid_t program = getpid();
+    const pid_t checker = fork();
+    if (checker == 0) {
+        close(channel[0]);
+        checkAsAProcess(server, place, screen, channel[1], program);
+    }
+    const int failure = errno;
+    close(channel[1]);
+    if (checker < 0) {
+        close(channel[0]);
+        return {Kind::CannotAsk, std::strerror(failure), {}};
     }
 
-    // Woken by the attempt, or every few milliseconds to hear a close signal.
+    // Woken by the answer, or every few milliseconds to hear a close signal.
+    Report report;
+    std::size_t got = 0;
+    bool ended = false;
     const auto deadline = Clock::now() + patience;
-    std::unique_lock<std::mutex> lock(attempt->mutex);
-    while (!attempt->finished && !closeSignalled() && Clock::now() < deadline)
-        attempt->done.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(20)));
-    const std::string said = trimmed(caught.stop());
-    if (!attempt->finished) {
-        attempt->abandoned = true;
+    while (got < sizeof(report) && !ended && !closeSignalled() && Clock::now() < deadline) {
+        const auto tick = std::min(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
+                                   std::chrono::milliseconds(20));
+        readUntil(channel[0], tick, [&](const char* bytes, ssize_t n) {
+            ended = n <= 0;
+            if (!ended) {
+                const std::size_t taken = std::min(std::size_t(n), sizeof(report) - got);
+                std::memcpy(reinterpret_cast<char*>(&report) + got, bytes, taken);
+                got += taken;
+            }
+            return true;
+        });
+    }
+    if (got < sizeof(report)) {
+        endChecker(checker, channel[0]);
+        if (ended && !closeSignalled()) return {Kind::CannotAsk, wordsFor<Why::CheckEndedUnanswered>(), {}};
         return {Kind::Silent, {}, {}};
     }
-    xcb_connection_t* asked = std::exchange(attempt->connection, nullptr);
-    X11Connection connection(asked);
-    switch (xcb_connection_has_error(asked)) {
-        case 0: return screenChecked(std::move(connection), asked, place, screen, attempt->randr);
-        case XCB_CONN_ERROR:
-            if (!said.empty()) return {Kind::Refuses, wordsFor<Why::XServerRefuses>(place.c_str(), said.c_str()), {}};
-            if (isLocalShortage(attempt->failure)) return {Kind::CannotAsk, std::strerror(attempt->failure), {}};
-            return {Kind::Silent, {}, {}};
-        case XCB_CONN_CLOSED_MEM_INSUFFICIENT: return {Kind::CannotAsk, std::strerror(ENOMEM), {}};
-        default: return {Kind::Silent, {}, {}};
+    if (report.kind != Kind::Accepts) {
+        endChecker(checker, channel[0]);
+        return {report.kind, report.reason, {}};
     }
+    return {Kind::Accepts, {}, X11Connection(checker, channel[0]), report.randr, report.screens};
 }
 
 }  // namespace win32

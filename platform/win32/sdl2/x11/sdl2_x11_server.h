@@ -1,34 +1,37 @@
 // Whether the X server the environment names answers, and what it says.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 
-struct xcb_connection_t;
-
 namespace win32 {
 
-// A connection the check made and keeps: an X server whose last client
-// goes resets, and one that resets as SDL connects cuts SDL off. Held
-// until SDL has a connection of its own.
+// The connection the check made, held by the process that asked: an X
+// server whose last client goes resets, and one that resets as SDL connects
+// cuts SDL off. Held until SDL has connections of its own, then let go of
+// in step with the server, so that its client slot is free again as this
+// is destroyed.
 class X11Connection {
 public:
     X11Connection() = default;
-    explicit X11Connection(xcb_connection_t* connection) : m_connection(connection) {}
+    X11Connection(pid_t checker, int channel) : m_checker(checker), m_channel(channel) {}
     ~X11Connection();
     X11Connection(X11Connection&& other) noexcept;
     X11Connection& operator=(X11Connection&& other) noexcept;
-    bool held() const { return m_connection != nullptr; }
+    bool held() const { return m_checker > 0; }
 
 private:
-    xcb_connection_t* m_connection = nullptr;
+    pid_t m_checker = 0;
+    int m_channel = -1;
 };
 
 struct X11ServerAnswer {
-    enum class Kind {
+    enum class Kind : int {
         Accepts,     // it took the connection, which `connection` holds: SDL may open its own
         Silent,      // nothing listens there, or it did not answer in time
-        Refuses,     // it answered no: `reason` says so, naming the server by `place`, in its words and ours
+        Refuses,     // it answered no, or went as it was asked: `reason` says so, naming the server by `place`, in its words and ours
         CannotAsk,   // the program could not even ask (no descriptor left, say): `reason` is the whole of it
     };
     Kind kind;
@@ -38,9 +41,9 @@ struct X11ServerAnswer {
     int screens = 0;     // where it accepts: how many screens it has
 };
 
-// Asks the X server at DISPLAY (called `place` in what it says) for a
-// connection through xcb, as Xlib and
-// SDL will (the same sockets, TCP fallback, cookies), and waits at most
+// Asks the X server at DISPLAY (called `place` in what it says) for the
+// connections the program will hold at once, through xcb, as Xlib and SDL
+// will (the same sockets, TCP fallback, cookies), and waits at most
 // `patience` for its answer; a close signal ends the wait at once (Silent).
 // Xlib asked the same would wait for ever for a server that accepts and
 // never answers, and print a refusal's reason itself.
