@@ -195,29 +195,40 @@ Ending resizeTraced(XDesktop& desktop, const std::string& display, const std::ve
 
 using TracedRun = std::function<Ending(XDesktop&, const std::string&, const std::vector<std::string>&)>;
 
-// Each call of one traced run, failed once in turn.
+// The ways the program's pictures reach the X server, each swept: memory
+// shared with it, and PutImage requests where it offers no MIT-SHM (a
+// server across a network, say).
+const XScreenKind presentations[] = {
+    {"shared memory", 24, {}},
+    {"PutImage, without MIT-SHM", 24, {"-extension", "MIT-SHM"}},
+};
+
+// Each call of one traced run, failed once in turn, on each way of presenting.
 void sweep(const TracedRun& run, std::string_view from) {
-    OwnXServer server(24, 1024, 768);
-    ASSERT_TRUE(server.ready());
-    // Held throughout: an X server with no client left resets, and refuses
-    // connections meanwhile, as each run that fails would leave it.
-    XDesktop desktop(server.display().c_str());
-    ASSERT_TRUE(desktop.open());
-    char traceFile[] = "/tmp/vorlan-trace-XXXXXX";
-    const int file = mkstemp(traceFile);
-    ASSERT_GE(file, 0);
-    close(file);
-    run(desktop, server.display(), {"-o", traceFile});
-    const std::vector<Injection> calls = callsIn(traceFile, from);
-    std::remove(traceFile);
-    ASSERT_FALSE(calls.empty()) << "strace saw no calls";
-    std::printf("%zu calls, each failed once in turn\n", calls.size());
-    std::fflush(stdout);
-    for (const Injection& injection : calls) {
-        SCOPED_TRACE(injection.name());
-        std::printf("%s: ", injection.name().c_str());
-        expectOurEnding(run(desktop, server.display(), {"-o", "/dev/null", injection.option()}));
-        if (::testing::Test::HasFatalFailure()) return;
+    for (const auto& [name, depth, options] : presentations) {
+        SCOPED_TRACE(name);
+        OwnXServer server(depth, 1024, 768, options);
+        ASSERT_TRUE(server.ready());
+        // Held throughout: an X server with no client left resets, and refuses
+        // connections meanwhile, as each run that fails would leave it.
+        XDesktop desktop(server.display().c_str());
+        ASSERT_TRUE(desktop.open());
+        char traceFile[] = "/tmp/vorlan-trace-XXXXXX";
+        const int file = mkstemp(traceFile);
+        ASSERT_GE(file, 0);
+        close(file);
+        run(desktop, server.display(), {"-o", traceFile});
+        const std::vector<Injection> calls = callsIn(traceFile, from);
+        std::remove(traceFile);
+        ASSERT_FALSE(calls.empty()) << "strace saw no calls";
+        std::printf("%s: %zu calls, each failed once in turn\n", name, calls.size());
+        std::fflush(stdout);
+        for (const Injection& injection : calls) {
+            SCOPED_TRACE(injection.name());
+            std::printf("%s: ", injection.name().c_str());
+            expectOurEnding(run(desktop, server.display(), {"-o", "/dev/null", injection.option()}));
+            if (::testing::Test::HasFatalFailure()) return;
+        }
     }
 }
 
