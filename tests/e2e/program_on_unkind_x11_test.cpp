@@ -4,11 +4,9 @@
 // while the program's failure box waits for its answer.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +21,7 @@
 #include "display_servers.h"
 #include "offscreen_scene.h"
 #include "pictures.h"
+#include "silent_bus.h"
 #include "window_checks.h"
 
 namespace {
@@ -216,56 +215,6 @@ TEST(AFullStandardError, NeverHoldsTheProgram) {
         }
     }
 }
-
-// A session bus that takes connections and never says a word, at a unix
-// path, an abstract unix name or a TCP port on loopback: a hung or stopped
-// dbus-daemon. It tells whether anyone connected.
-class SilentBus {
-public:
-    enum class Kind { Path, Abstract, Tcp };
-    explicit SilentBus(Kind kind) {
-        m_path = std::filesystem::temp_directory_path() / ("vorlan-bus-" + std::to_string(getpid()));
-        std::filesystem::remove(m_path);
-        if (kind == Kind::Tcp) {
-            m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in address = {};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            socklen_t length = sizeof(address);
-            m_listening = bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(m_fd, 8) == 0 &&
-                          getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-            m_address = "tcp:host=127.0.0.1,port=" + std::to_string(ntohs(address.sin_port));
-            return;
-        }
-        const bool abstract = kind == Kind::Abstract;
-        m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path + (abstract ? 1 : 0), m_path.data(), m_path.size());
-        const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + m_path.size() + (abstract ? 1 : 0));
-        m_listening = bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(m_fd, 8) == 0;
-        m_address = abstract ? "unix:abstract=" + m_path + ",guid=0123456789abcdef0123456789abcdef"
-                             : "unix:path=" + m_path;
-        m_removeAtEnd = !abstract;
-    }
-    ~SilentBus() {
-        close(m_fd);
-        if (m_removeAtEnd) std::filesystem::remove(m_path);
-    }
-    bool listening() const { return m_listening; }
-    const std::string& address() const { return m_address; }
-    const std::string& path() const { return m_path; }
-    // A connection waits to be taken, whether or not its client is still there.
-    bool connectedTo() const {
-        pollfd listener = {m_fd, POLLIN, 0};
-        return poll(&listener, 1, 0) == 1;
-    }
-
-private:
-    int m_fd = -1;
-    std::string m_path, m_address;
-    bool m_listening = false, m_removeAtEnd = false;
-};
 
 // The program needs nothing of the session bus, so no bus may delay its
 // window, and nothing is started for one: however the bus is named or

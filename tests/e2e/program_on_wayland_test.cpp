@@ -18,6 +18,7 @@
 
 #include "display_servers.h"
 #include "pictures.h"
+#include "silent_bus.h"
 #include "window_checks.h"
 
 namespace {
@@ -255,6 +256,36 @@ TEST_F(OnWestonShown, AnXServerThatAnswersTooLateIsLetGoAsTheWaitEnds) {
     program.kill(SIGTERM);
     EXPECT_EQ(program.exitCode(2s), 0);
     EXPECT_EQ(program.errors(), "");
+}
+
+// On Wayland as on X11, no session bus delays the window: a hung one, named
+// or found in the runtime directory, is never reached, while the program
+// starts or as it runs on.
+TEST_F(OnWestonShown, ASessionBusIsNeverReached) {
+    const std::string foundBus = weston.runtimeDirectory() + "/bus";
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named in DBUS_SESSION_BUS_ADDRESS" : "the runtime directory's");
+        SilentBus bus(SilentBus::Kind::Path);
+        ASSERT_TRUE(bus.listening());
+        Launch launch{.command = {VORLAN_PROGRAM},
+                      .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
+                                           "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(), thirdPartyLeaksIgnored},
+                      .unsetEnvironment = {"DISPLAY"}};
+        std::filesystem::remove(foundBus);
+        if (named) {
+            launch.extraEnvironment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
+        } else {
+            launch.unsetEnvironment.push_back("DBUS_SESSION_BUS_ADDRESS");
+            std::filesystem::create_symlink(bus.path(), foundBus);
+        }
+        LaunchedProgram program(launch);
+        EXPECT_TRUE(showsTheProgram()) << program.errors();
+        std::this_thread::sleep_for(1s);  // running on, focused
+        program.kill(SIGTERM);
+        EXPECT_EQ(program.exitCode(5s), 0) << program.errors();
+        EXPECT_FALSE(bus.connectedTo());
+        std::filesystem::remove(foundBus);
+    }
 }
 
 // Alive, and not a zombie waiting for its new parent to reap it.
