@@ -3,9 +3,7 @@
 // that refuses it, a window destroyed by someone else, and a close signal
 // while the program's failure box waits for its answer.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +19,7 @@
 #include "display_servers.h"
 #include "offscreen_scene.h"
 #include "pictures.h"
-#include "silent_bus.h"
+#include "silent_servers.h"
 #include "window_checks.h"
 
 namespace {
@@ -43,33 +41,6 @@ std::vector<std::string> greyWindow(const std::string& display) {
 }
 
 int lines(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
-
-// An X display over TCP on loopback whose server takes every connection and
-// never says a word: a stopped server, a tunnel whose far end is gone.
-class SilentXServer {
-public:
-    SilentXServer() {
-        for (int number = 600 + getpid() % 300; number < 1000 && m_display.empty(); ++number) {
-            m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in address = {};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(std::uint16_t(6000 + number));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(m_socket, 8) == 0)
-                m_display = "127.0.0.1:" + std::to_string(number);
-            else
-                close(m_socket);
-        }
-    }
-    ~SilentXServer() {
-        if (!m_display.empty()) close(m_socket);
-    }
-    const std::string& display() const { return m_display; }
-
-private:
-    int m_socket = -1;
-    std::string m_display;
-};
 
 TEST(AnXServerThatNeverAnswers, IsGivenUpOnInOneLineWithOne) {
     SilentXServer server;

@@ -1,10 +1,8 @@
 // The Linux program as a Wayland client, under weston shown as a window on
 // the tests' X display, so that what it draws can be looked at there.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +16,7 @@
 
 #include "display_servers.h"
 #include "pictures.h"
-#include "silent_bus.h"
+#include "silent_servers.h"
 #include "window_checks.h"
 
 namespace {
@@ -217,25 +215,14 @@ TEST_F(OnWestonShown, ACompositorThatDiesEndsTheProgramWithOneAndALine) {
 // server go as it gives up on it: nothing of its wait is left running, and
 // the late refusal is never said.
 TEST_F(OnWestonShown, AnXServerThatAnswersTooLateIsLetGoAsTheWaitEnds) {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ASSERT_TRUE(bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(listener, 8) == 0 &&
-                getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
-    const int port = ntohs(address.sin_port);
-    ASSERT_GE(port, 6000);  // an ephemeral port: X's display number is the port less 6000
+    SilentXServer server;
+    ASSERT_FALSE(server.display().empty());
     LaunchedProgram program({.command = {VORLAN_PROGRAM},
-                             .extraEnvironment = {"DISPLAY=127.0.0.1:" + std::to_string(port - 6000),
-                                                  "WAYLAND_DISPLAY=" + weston.socket(),
+                             .extraEnvironment = {"DISPLAY=" + server.display(), "WAYLAND_DISPLAY=" + weston.socket(),
                                                   "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(), thirdPartyLeaksIgnored},
                              .unsetEnvironment = {"SDL_VIDEODRIVER"}});
-    pollfd waiting = {listener, POLLIN, 0};
-    ASSERT_EQ(poll(&waiting, 1, 10000), 1) << "the program never asked the X server";
-    const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    close(listener);
-    ASSERT_GE(connection, 0);
+    const int connection = server.accept(10s);
+    ASSERT_GE(connection, 0) << "the program never asked the X server";
     // Twice the program's wait, for a loaded machine.
     const auto answerAt = std::chrono::steady_clock::now() + 6s;
     bool letGo = false;
