@@ -13,16 +13,18 @@ struct Way {
     std::optional<Why> missing;  // for the reason, where it is worth saying
 };
 
-// NOTE: on X11, ours first: shared memory, then puts, both with memory for
-// no more than the screen shows. SDL's window surface and renderer keep the
-// whole window, however much larger than the screen (gigabytes at 16000 x
-// 16000), and a GL one on a machine without a GPU is software besides. They
-// are left for what ours cannot serve: Wayland, and grey X visuals. Ours
-// failing is no news while those are there to fall back on, so their reasons
-// are not said.
+// NOTE: ours first: on X11 shared memory, then puts, both with memory for no
+// more than the screen shows; on Wayland shared memory, of no more than the
+// outputs show. SDL's window surface and renderer keep the whole window,
+// however much larger than the screen (gigabytes at 16000 x 16000), and a GL
+// one on a machine without a GPU is software besides. They are left for what
+// ours cannot serve (grey X visuals, a compositor without shared memory).
+// Ours failing is no news while those are there to fall back on, so their
+// reasons are not said.
 constexpr Way ways[] = {
     {makeXShmPresenter, std::nullopt},
     {makeXPutPresenter, std::nullopt},
+    {makeWaylandShmPresenter, std::nullopt},
     {makeSurfacePresenter, Why::NoWindowSurface},
     {makeTexturePresenter, Why::NoRenderer},
 };

@@ -1,6 +1,7 @@
-// How pixels reach an SDL window. SDL offers two ways, X11 a third, and which
-// one a window can have depends on the display server and its visual, so each
-// window gets the cheapest that works there, picked once in pickPresenter.
+// How pixels reach an SDL window. SDL offers two ways, X11 two more, Wayland
+// one, and which one a window can have depends on the display server and its
+// visual, so each window gets the cheapest that works there, picked once in
+// pickPresenter.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +39,9 @@ std::unique_ptr<Sdl2Presenter> makeXShmPresenter(SDL_Window* window, std::string
 // On X11, any true or direct colour visual, through the core protocol's
 // puts: a remote server, one without shared memory, 16 or 30 bits.
 std::unique_ptr<Sdl2Presenter> makeXPutPresenter(SDL_Window* window, std::string& error);
+// On Wayland, memory shared with the compositor (wl_shm), drawn at no more
+// than the outputs show and stretched by the compositor beyond.
+std::unique_ptr<Sdl2Presenter> makeWaylandShmPresenter(SDL_Window* window, std::string& error);
 // The window surface: on X11 a shared-memory image the X server copies from;
 // none on Wayland, or on X screens of a depth SDL has no pixel format for.
 std::unique_ptr<Sdl2Presenter> makeSurfacePresenter(SDL_Window* window, std::string& error);

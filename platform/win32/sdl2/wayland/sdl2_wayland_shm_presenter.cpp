@@ -1,0 +1,277 @@
+// Presenting on Wayland through memory shared with the compositor (wl_shm),
+// attached to SDL's own surface: no GL, so no software GL on a machine
+// without a GPU, and no buffer the window's size where the window is larger
+// than the outputs (see bufferSizeFor): the compositor stretches a smaller one.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <tuple>
+#include <utility>
+
+#include "sdl2_presenter.h"
+#include "sdl2_wayland_buffer_size.h"
+#include "sdl2_wayland_roundtrip.h"
+#include "viewporter-client-protocol.h"
+#include "win32_failures.h"
+
+namespace win32 {
+
+namespace {
+
+// As long as the compositor is given to answer when asked what it offers.
+constexpr std::chrono::seconds compositorPatience{1};
+
+// NOTE: a surface takes one viewport; asking for a second is a protocol
+// error, which ends the connection. SDL 2.26 makes one only for a fullscreen
+// mode it emulates and for a high-DPI window at a fractional scale, which
+// ours never are: there the viewport is ours to make. SDL 2.32 makes one for
+// every window and keeps it stretching whatever is attached over the window.
+// The releases between are not known here: they get buffers the window's size.
+enum class Stretch { OurViewport, SdlViewport, Unavailable };
+
+Stretch stretchWith(bool compositorHasViewporter) {
+    if (!compositorHasViewporter) return Stretch::Unavailable;
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    const auto version = std::tie(linked.major, linked.minor);
+    if (version < std::make_tuple(2, 28)) return Stretch::OurViewport;
+    if (version >= std::make_tuple(2, 32)) return Stretch::SdlViewport;
+    return Stretch::Unavailable;
+}
+
+struct Globals {
+    wl_shm* shm = nullptr;
+    wp_viewporter* viewporter = nullptr;
+};
+
+const wl_registry_listener registryListener = {
+    .global =
+        [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+            auto& globals = *static_cast<Globals*>(data);
+            if (!globals.shm && std::strcmp(interface, wl_shm_interface.name) == 0)
+                globals.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+            else if (!globals.viewporter && std::strcmp(interface, wp_viewporter_interface.name) == 0)
+                globals.viewporter =
+                    static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+        },
+    .global_remove = [](void*, wl_registry*, uint32_t) {},
+};
+
+struct ShmBuffer {
+    wl_buffer* buffer = nullptr;
+    std::uint32_t* pixels = nullptr;
+    ClientSize size;
+    bool busy = false;  // attached, and not yet released by the compositor
+};
+
+const wl_buffer_listener releaseListener = {
+    .release = [](void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy = false; },
+};
+
+// Every output's bounds together, in the window's own units.
+ClientSize outputsTogether() {
+    SDL_Rect all = {};
+    for (int display = 0, count = SDL_GetNumVideoDisplays(); display < count; ++display) {
+        SDL_Rect bounds, both;
+        if (SDL_GetDisplayBounds(display, &bounds) != 0) continue;
+        SDL_UnionRect(&all, &bounds, &both);
+        all = both;
+    }
+    return {all.w, all.h};
+}
+
+class WaylandShmPresenter final : public Sdl2Presenter {
+public:
+    WaylandShmPresenter(SDL_Window* window, wl_display* display, wl_surface* surface)
+        : m_window(window), m_display(display), m_surface(surface), m_queue(wl_display_create_queue(display)) {}
+    ~WaylandShmPresenter() override {
+        for (ShmBuffer& buffer : m_buffers) drop(buffer);
+        if (m_viewport) wp_viewport_destroy(m_viewport);
+        if (m_globals.viewporter) wp_viewporter_destroy(m_globals.viewporter);
+        if (m_globals.shm) wl_shm_destroy(m_globals.shm);
+        if (m_registry) wl_registry_destroy(m_registry);
+        wl_display_flush(m_display);
+        if (m_queue) wl_event_queue_destroy(m_queue);
+    }
+    WaylandShmPresenter(const WaylandShmPresenter&) = delete;
+    WaylandShmPresenter& operator=(const WaylandShmPresenter&) = delete;
+
+    // What the compositor offers, on a queue of ours: SDL's own stays SDL's.
+    bool start(std::string& error) {
+        auto* asking = m_queue ? static_cast<wl_display*>(wl_proxy_create_wrapper(m_display)) : nullptr;
+        if (!asking) {
+            error = wordsFor<Why::OutOfMemory>();
+            return false;
+        }
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(asking), m_queue);
+        m_registry = wl_display_get_registry(asking);
+        wl_proxy_wrapper_destroy(asking);
+        if (!m_registry || wl_registry_add_listener(m_registry, &registryListener, &m_globals) != 0 ||
+            !roundtripWithin(m_display, m_queue, compositorPatience)) {
+            error = wordsFor<Why::CompositorSilent>();
+            return false;
+        }
+        if (!m_globals.shm) {
+            error = wordsFor<Why::CompositorSharesNoMemory>();
+            return false;
+        }
+        m_stretch = stretchWith(m_globals.viewporter != nullptr);
+        if (m_stretch == Stretch::OurViewport) m_viewport = wp_viewporter_get_viewport(m_globals.viewporter, m_surface);
+        return true;
+    }
+
+    PixelSpan lock(std::string& error) override {
+        m_locked = nullptr;
+        // A hidden window's surface has no role, and a buffer for it is a protocol error.
+        if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN) return {};
+        SDL_GetWindowSize(m_window, &m_windowSize.width, &m_windowSize.height);
+        if (m_windowSize.width <= 0 || m_windowSize.height <= 0) return {};
+        const ClientSize size =
+            m_stretch == Stretch::Unavailable ? m_windowSize : bufferSizeFor(m_windowSize, outputsTogether());
+        m_locked = freeBuffer(size, error);
+        if (!m_locked) return {};
+        return {m_locked->pixels, size.width, size.height, size.width};
+    }
+
+    bool present() override {
+        ShmBuffer* drawn = std::exchange(m_locked, nullptr);
+        if (!drawn) return false;
+        if (m_viewport) wp_viewport_set_destination(m_viewport, m_windowSize.width, m_windowSize.height);
+        wl_surface_attach(m_surface, drawn->buffer, 0, 0);
+        if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(m_surface)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
+            wl_surface_damage_buffer(m_surface, 0, 0, drawn->size.width, drawn->size.height);
+        else
+            wl_surface_damage(m_surface, 0, 0, INT32_MAX, INT32_MAX);
+        wl_surface_commit(m_surface);
+        drawn->busy = true;
+        // What a full socket holds back goes with SDL's next flush; only a
+        // connection that is gone means the picture went nowhere.
+        return wl_display_flush(m_display) >= 0 || errno == EAGAIN;
+    }
+
+    void fill(std::uint32_t color) override {
+        std::string ignored;  // a first frame says it, should it fail too
+        const PixelSpan span = lock(ignored);
+        if (!span.pixels) return;
+        for (int row = 0; row < span.height; ++row) std::fill_n(span.pixels + row * span.pitch, span.width, color);
+        present();
+    }
+
+private:
+    // A buffer of the size the compositor has done with, or a new one; none
+    // where all are still with the compositor: the frame waits for the next.
+    ShmBuffer* freeBuffer(ClientSize size, std::string& error) {
+        if (!heardReleases()) {
+            error = wordsFor<Why::CompositorConnectionBroken>();
+            return nullptr;
+        }
+        for (ShmBuffer& buffer : m_buffers)
+            if (buffer.buffer && !buffer.busy && buffer.size != size) drop(buffer);  // of a size gone by
+        for (ShmBuffer& buffer : m_buffers)
+            if (buffer.buffer && !buffer.busy) return &buffer;
+        for (ShmBuffer& buffer : m_buffers)
+            if (!buffer.buffer) return make(buffer, size, error) ? &buffer : nullptr;
+        return nullptr;
+    }
+
+    // Releases SDL's pump read are waiting on our queue; where none frees a
+    // buffer, the connection is read once more, without waiting.
+    bool heardReleases() {
+        if (wl_display_dispatch_queue_pending(m_display, m_queue) < 0) return false;
+        if (std::any_of(m_buffers.begin(), m_buffers.end(), [](const ShmBuffer& b) { return !b.buffer || !b.busy; }))
+            return true;
+        if (wl_display_prepare_read_queue(m_display, m_queue) == 0) {
+            pollfd connection = {wl_display_get_fd(m_display), POLLIN, 0};
+            if (poll(&connection, 1, 0) > 0) {
+                if (wl_display_read_events(m_display) < 0) return false;
+            } else {
+                wl_display_cancel_read(m_display);
+            }
+        }
+        return wl_display_dispatch_queue_pending(m_display, m_queue) >= 0;
+    }
+
+    bool make(ShmBuffer& buffer, ClientSize size, std::string& error) {
+        const std::size_t bytes = std::size_t(size.width) * std::size_t(size.height) * 4;
+        if (bytes > std::size_t(INT32_MAX)) {  // a pool's size is a 32-bit int
+            error = wordsFor<Why::TooLargeForWaylandBuffer>();
+            return false;
+        }
+        const int file = memfd_create("vorlan client area", MFD_CLOEXEC);
+        if (file < 0 || ftruncate(file, off_t(bytes)) != 0) {
+            if (file >= 0) close(file);
+            error = wordsFor<Why::NoMemoryToShareWithCompositor>();
+            return false;
+        }
+        void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+        if (pixels == MAP_FAILED) {
+            close(file);
+            error = wordsFor<Why::NoMemoryToShareWithCompositor>();
+            return false;
+        }
+        // The buffer keeps the pool's memory; the compositor keeps its own mapping.
+        wl_shm_pool* pool = wl_shm_create_pool(m_globals.shm, file, std::int32_t(bytes));
+        close(file);
+        buffer.buffer = pool ? wl_shm_pool_create_buffer(pool, 0, size.width, size.height, size.width * 4,
+                                                         WL_SHM_FORMAT_XRGB8888)
+                             : nullptr;
+        if (pool) wl_shm_pool_destroy(pool);
+        if (!buffer.buffer) {
+            munmap(pixels, bytes);
+            error = wordsFor<Why::OutOfMemory>();
+            return false;
+        }
+        wl_buffer_add_listener(buffer.buffer, &releaseListener, &buffer);
+        buffer.pixels = static_cast<std::uint32_t*>(pixels);
+        buffer.size = size;
+        buffer.busy = false;
+        return true;
+    }
+
+    static void drop(ShmBuffer& buffer) {
+        if (!buffer.buffer) return;
+        wl_buffer_destroy(buffer.buffer);
+        munmap(buffer.pixels, std::size_t(buffer.size.width) * std::size_t(buffer.size.height) * 4);
+        buffer = {};
+    }
+
+    SDL_Window* m_window;
+    wl_display* m_display;   // SDL's
+    wl_surface* m_surface;   // SDL's, the window's own
+    wl_event_queue* m_queue;
+    wl_registry* m_registry = nullptr;
+    Globals m_globals;
+    Stretch m_stretch = Stretch::Unavailable;
+    wp_viewport* m_viewport = nullptr;  // where it is ours to make
+    // Three: one shown, one on its way, one drawn into, as a compositor
+    // releases a buffer once the next is shown.
+    std::array<ShmBuffer, 3> m_buffers;
+    ShmBuffer* m_locked = nullptr;
+    ClientSize m_windowSize;  // when last locked
+};
+
+}  // namespace
+
+std::unique_ptr<Sdl2Presenter> makeWaylandShmPresenter(SDL_Window* window, std::string& error) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) {
+        error = wordsFor<Why::NotAWaylandWindow>();
+        return nullptr;
+    }
+    auto presenter = std::make_unique<WaylandShmPresenter>(window, info.info.wl.display, info.info.wl.surface);
+    if (!presenter->start(error)) return nullptr;
+    return presenter;
+}
+
+}  // namespace win32
