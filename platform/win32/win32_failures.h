@@ -58,7 +58,6 @@
     X(CompositorSharesNoMemory, "the Wayland compositor offers no shared memory (wl_shm)")                     \
     X(TooLargeForWaylandBuffer, "the client area is larger than a Wayland buffer can be")                      \
     X(NoMemoryToShareWithCompositor, "no memory to share with the Wayland compositor")                         \
-    X(CompositorConnectionBroken, "the connection to the Wayland compositor is broken")                        \
     X(OnePageOneWindow,     "a page shows one window")                                                         \
     X(NoCanvasContext,      "the page's canvas gives no 2D drawing context")
 // clang-format on

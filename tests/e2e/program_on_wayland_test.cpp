@@ -82,62 +82,6 @@ TEST(OnWayland, WindowShowsTheSceneAndATerminationSignalClosesItWithZero) {
     EXPECT_EQ(program.exitCode(2s), 0) << program.errors();
 }
 
-// The sizes of the buffers a Wayland client attached to its window's own
-// surface (the one made an xdg_surface; decorations have surfaces of their
-// own), from libwayland's trace of what the client sent (WAYLAND_DEBUG=client).
-// Ids are used again once freed, so each is read as it stood then.
-std::vector<std::pair<int, int>> buffersAttachedToTheWindow(const std::string& trace) {
-    static const std::regex created(R"(-> wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@(\d+), -?\d+, (\d+), (\d+),)");
-    static const std::regex role(R"(-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@\d+, wl_surface@(\d+)\))");
-    static const std::regex attached(R"(-> wl_surface@(\d+)\.attach\(wl_buffer@(\d+),)");
-    std::map<std::string, std::pair<int, int>> sizes;
-    std::string window;
-    std::vector<std::pair<int, int>> found;
-    std::istringstream lines(trace);
-    std::smatch match;
-    for (std::string line; std::getline(lines, line);) {
-        if (std::regex_search(line, match, created))
-            sizes[match[1]] = {std::stoi(match[2]), std::stoi(match[3])};
-        else if (std::regex_search(line, match, role))
-            window = match[1];
-        else if (std::regex_search(line, match, attached) && match[1] == window && sizes.count(match[2]))
-            found.push_back(sizes[match[2]]);
-    }
-    return found;
-}
-
-// A window larger than the outputs together can show no more pixels than
-// they have: its picture is drawn at their size, its shape kept, for the
-// compositor to stretch over it (drawn whole, a window of 16000 x 16000 takes
-// a gigabyte a buffer).
-TEST(OnAWaylandOutputSmallerThanTheWindow, ThePictureIsDrawnNoLargerThanTheOutput) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display for weston to show its output on";
-    OwnWeston weston(OwnWeston::Output::XWindow, 400, 300);
-    ASSERT_TRUE(weston.ready()) << "weston did not start; see its log in " << weston.runtimeDirectory();
-    XDesktop desktop;
-    ASSERT_TRUE(desktop.open());
-    XWindow output = 0;
-    ASSERT_TRUE(waitFor([&] { return (output = desktop.find(OwnWeston::outputTitle)) != 0; }, 10s));
-
-    LaunchedProgram program({.command = {VORLAN_PROGRAM},
-                             .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
-                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
-                                                  "WAYLAND_DEBUG=client", thirdPartyLeaksIgnored},
-                             .unsetEnvironment = {"DISPLAY"}});
-    EXPECT_TRUE(waitFor([&] {
-        const auto picture = desktop.pixels(output);
-        return picture && clientAreaIn(*picture);
-    }, 30s)) << "no yellow in weston's output";
-    program.kill(SIGTERM);
-    EXPECT_EQ(program.exitCode(2s), 0);
-    const auto attached = buffersAttachedToTheWindow(program.errors());
-    ASSERT_FALSE(attached.empty()) << "no buffer of shared memory attached to the window's surface";
-    for (const auto& [width, height] : attached) {
-        EXPECT_EQ(width, 400);
-        EXPECT_EQ(height, 300);
-    }
-}
-
 // A compositor with no seat, as a kiosk with no keyboard or pointer has: SDL
 // 2 releases up to 2.28 at least crash as they start there. The program shows
 // its window where its SDL is known not to, and otherwise says why in one line.
@@ -217,10 +161,35 @@ TEST(OnAHungCompositor, ProgramNeverWaitsForItForEver) {
     weston.signal(SIGCONT);
 }
 
+// The sizes of the buffers a Wayland client attached to its window's own
+// surface (the one made an xdg_surface; decorations have surfaces of their
+// own), from libwayland's trace of what the client sent (WAYLAND_DEBUG=client).
+// Ids are used again once freed, so each is read as it stood then.
+std::vector<std::pair<int, int>> buffersAttachedToTheWindow(const std::string& trace) {
+    static const std::regex created(R"(-> wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@(\d+), -?\d+, (\d+), (\d+),)");
+    static const std::regex role(R"(-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@\d+, wl_surface@(\d+)\))");
+    static const std::regex attached(R"(-> wl_surface@(\d+)\.attach\(wl_buffer@(\d+),)");
+    std::map<std::string, std::pair<int, int>> sizes;
+    std::string window;
+    std::vector<std::pair<int, int>> found;
+    std::istringstream lines(trace);
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, match, created))
+            sizes[match[1]] = {std::stoi(match[2]), std::stoi(match[3])};
+        else if (std::regex_search(line, match, role))
+            window = match[1];
+        else if (std::regex_search(line, match, attached) && match[1] == window && sizes.count(match[2]))
+            found.push_back(sizes[match[2]]);
+    }
+    return found;
+}
+
 // The program on a compositor that shows it, launched in turn: through the
 // compositor's socket, or through a connection the compositor handed over
 // (WAYLAND_SOCKET), as a compositor starting a client does.
-class OnWestonShown : public ::testing::Test {
+template <int outputWidth, int outputHeight>
+class OnWestonShownAt : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display for weston to show its output on";
@@ -235,10 +204,38 @@ protected:
             return client && showsTheScene(*client);
         }, 10s);
     }
-    OwnWeston weston{OwnWeston::Output::XWindow, 1024, 768};
+    OwnWeston weston{OwnWeston::Output::XWindow, outputWidth, outputHeight};
     XDesktop desktop;
     XWindow output = 0;
 };
+using OnWestonShown = OnWestonShownAt<1024, 768>;
+// Smaller than the program's 800 x 600 window.
+using OnASmallWestonOutput = OnWestonShownAt<400, 300>;
+
+// A window larger than the outputs together can show no more pixels than
+// they have: its picture is drawn at their size, its shape kept, for the
+// compositor to stretch over it (drawn whole, a window of 16000 x 16000 takes
+// a gigabyte a buffer).
+TEST_F(OnASmallWestonOutput, TheWindowsPictureIsDrawnNoLargerThanTheOutput) {
+    LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                             .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
+                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
+                                                  "WAYLAND_DEBUG=client", thirdPartyLeaksIgnored},
+                             .unsetEnvironment = {"DISPLAY"}});
+    // Only part of the window is on the output: the scene's yellow, not the whole scene.
+    EXPECT_TRUE(waitFor([&] {
+        const auto picture = desktop.pixels(output);
+        return picture && clientAreaIn(*picture);
+    }, 30s)) << "no yellow in weston's output";
+    program.kill(SIGTERM);
+    EXPECT_EQ(program.exitCode(2s), 0);
+    const auto attached = buffersAttachedToTheWindow(program.errors());
+    ASSERT_FALSE(attached.empty()) << "no buffer of shared memory attached to the window's surface";
+    for (const auto& [width, height] : attached) {
+        EXPECT_EQ(width, 400);
+        EXPECT_EQ(height, 300);
+    }
+}
 
 TEST_F(OnWestonShown, AConnectionHandedOverInWaylandSocketIsTaken) {
     const int connection = weston.connect();

@@ -170,11 +170,10 @@ public:
 private:
     // A buffer of the size the compositor has done with, or a new one; none
     // where all are still with the compositor: the frame waits for the next.
+    // None either, and nothing said, where the connection is lost: the
+    // backend says that, once, as it ends the program.
     ShmBuffer* freeBuffer(ClientSize size, std::string& error) {
-        if (!heardReleases()) {
-            error = wordsFor<Why::CompositorConnectionBroken>();
-            return nullptr;
-        }
+        if (!heardReleases()) return nullptr;
         for (ShmBuffer& buffer : m_buffers)
             if (buffer.buffer && !buffer.busy && buffer.size != size) drop(buffer);  // of a size gone by
         for (ShmBuffer& buffer : m_buffers)
