@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "sdl2_presenter.h"
+#include "sdl2_shared_memory.h"
 #include "sdl2_wayland_buffer_size.h"
 #include "sdl2_wayland_roundtrip.h"
 #include "viewporter-client-protocol.h"
@@ -206,15 +207,8 @@ private:
             error = wordsFor<Why::TooLargeForWaylandBuffer>();
             return false;
         }
-        const int file = memfd_create("vorlan client area", MFD_CLOEXEC);
-        if (file < 0 || ftruncate(file, off_t(bytes)) != 0) {
-            if (file >= 0) close(file);
-            error = wordsFor<Why::NoMemoryToShareWithCompositor>();
-            return false;
-        }
-        void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
-        if (pixels == MAP_FAILED) {
-            close(file);
+        const auto [file, pixels] = mapSharedMemory(bytes);
+        if (file < 0) {
             error = wordsFor<Why::NoMemoryToShareWithCompositor>();
             return false;
         }
@@ -231,7 +225,7 @@ private:
             return false;
         }
         wl_buffer_add_listener(buffer.buffer, &releaseListener, &buffer);
-        buffer.pixels = static_cast<std::uint32_t*>(pixels);
+        buffer.pixels = pixels;
         buffer.size = size;
         buffer.busy = false;
         return true;

@@ -7,7 +7,6 @@
 #include <SDL.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
-#include <unistd.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -16,6 +15,7 @@
 #include <optional>
 
 #include "sdl2_presenter.h"
+#include "sdl2_shared_memory.h"
 #include "sdl2_x11_client_area.h"
 #include "win32_failures.h"
 
@@ -124,21 +124,11 @@ private:
             return false;
         }
         const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
-        const int file = memfd_create("vorlan client area", MFD_CLOEXEC);
-        if (file < 0 || ftruncate(file, off_t(bytes)) != 0) {
-            if (file >= 0) close(file);
+        const auto [file, pixels] = mapSharedMemory(bytes);
+        if (file < 0) {
             error = wordsFor<Why::NoMemoryToShare>();
             return false;
         }
-        void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
-        if (pixels == MAP_FAILED) {
-            close(file);
-            error = wordsFor<Why::NoMemoryToShare>();
-            return false;
-        }
-        // Asked for all at once, the pages map several times faster than
-        // faulted in one at a time by the first frame.
-        madvise(pixels, bytes, MADV_POPULATE_WRITE);  // older kernels refuse: no harm
         const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
         // xcb closes the file once it has passed it on.
         const xcb_void_cookie_t attach = xcb_shm_attach_fd_checked(m_connection, segment, file, 0);
@@ -154,7 +144,7 @@ private:
             error = wordsFor<Why::SharedMemoryUnmapped>();
             return false;
         }
-        m_pixels = static_cast<std::uint32_t*>(pixels);
+        m_pixels = pixels;
         m_segment = segment;
         m_width = width;
         m_height = height;
