@@ -163,12 +163,15 @@ TEST(OnAHungCompositor, ProgramNeverWaitsForItForEver) {
 
 // The sizes of the buffers a Wayland client attached to its window's own
 // surface (the one made an xdg_surface; decorations have surfaces of their
-// own), from libwayland's trace of what the client sent (WAYLAND_DEBUG=client).
+// own), from libwayland's trace of what the client sent (WAYLAND_DEBUG=client;
+// libwayland 1.21 names objects wl_surface@29, later ones wl_surface#29).
 // Ids are used again once freed, so each is read as it stood then.
 std::vector<std::pair<int, int>> buffersAttachedToTheWindow(const std::string& trace) {
-    static const std::regex created(R"(-> wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@(\d+), -?\d+, (\d+), (\d+),)");
-    static const std::regex role(R"(-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@\d+, wl_surface@(\d+)\))");
-    static const std::regex attached(R"(-> wl_surface@(\d+)\.attach\(wl_buffer@(\d+),)");
+    static const std::regex created(
+        R"(-> wl_shm_pool[@#]\d+\.create_buffer\(new id wl_buffer[@#](\d+), -?\d+, (\d+), (\d+),)");
+    static const std::regex role(
+        R"(-> xdg_wm_base[@#]\d+\.get_xdg_surface\(new id xdg_surface[@#]\d+, wl_surface[@#](\d+)\))");
+    static const std::regex attached(R"(-> wl_surface[@#](\d+)\.attach\(wl_buffer[@#](\d+),)");
     std::map<std::string, std::pair<int, int>> sizes;
     std::string window;
     std::vector<std::pair<int, int>> found;
@@ -344,7 +347,10 @@ bool running(pid_t pid) {
 // On Wayland SDL shows the failure box through zenity, a process of its
 // own: a close signal while the box is up ends the program with its failure,
 // and the box with it. Here zenity is a stand-in that notes its process and
-// waits; EGL is given no driver, so that nothing can present.
+// waits. Nothing can present: EGL is given no driver (without which SDL 2.26
+// makes no Wayland window at all), and a file-size limit below the window's
+// 1.9 MB keeps memory from being shared with the compositor (libdecor's
+// frame, larger still, is left out).
 TEST_F(OnWestonShown, AFailureBoxEndsWithTheProgram) {
     const std::filesystem::path bin = weston.runtimeDirectory() + "/bin";
     const std::string noted = weston.runtimeDirectory() + "/box-pid";
@@ -354,11 +360,12 @@ TEST_F(OnWestonShown, AFailureBoxEndsWithTheProgram) {
                                      "echo $$ > '" << noted << "'\n"
                                      "exec sleep 60\n";
     std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
-    LaunchedProgram program({.command = {VORLAN_PROGRAM},
+    LaunchedProgram program({.command = {"/bin/sh", "-c", "ulimit -f 1000; exec \"$0\"", VORLAN_PROGRAM},
                              .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
                                                   "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
-                                                  "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent", "PATH=" + bin.string() + ":/usr/bin:/bin",
-                                                  thirdPartyLeaksIgnored},
+                                                  "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent",
+                                                  "SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=0",
+                                                  "PATH=" + bin.string() + ":/usr/bin:/bin", thirdPartyLeaksIgnored},
                              .unsetEnvironment = {"DISPLAY"}});
     pid_t box = 0;
     ASSERT_TRUE(waitFor([&] { return (std::ifstream(noted) >> box) && box > 0; }, 10s)) << program.errors();

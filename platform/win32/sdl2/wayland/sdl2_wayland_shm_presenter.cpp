@@ -128,19 +128,19 @@ public:
         }
         m_stretch = stretchWith(m_globals.viewporter != nullptr);
         if (m_stretch == Stretch::OurViewport) m_viewport = wp_viewporter_get_viewport(m_globals.viewporter, m_surface);
-        return true;
+        // A buffer for the window as it is (shown or not): where no memory
+        // can be shared (a file-size limit), another way has to present,
+        // from the start.
+        return bufferForTheWindow(error) || error.empty();
     }
 
     PixelSpan lock(std::string& error) override {
         m_locked = nullptr;
         // A hidden window's surface has no role, and a buffer for it is a protocol error.
         if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN) return {};
-        SDL_GetWindowSize(m_window, &m_windowSize.width, &m_windowSize.height);
-        if (m_windowSize.width <= 0 || m_windowSize.height <= 0) return {};
-        const ClientSize size =
-            m_stretch == Stretch::Unavailable ? m_windowSize : bufferSizeFor(m_windowSize, outputsTogether());
-        m_locked = freeBuffer(size, error);
+        m_locked = bufferForTheWindow(error);
         if (!m_locked) return {};
+        const ClientSize size = m_locked->size;
         return {m_locked->pixels, size.width, size.height, size.width};
     }
 
@@ -169,6 +169,15 @@ public:
     }
 
 private:
+    // A free buffer for the window's size; none for a window of no size.
+    ShmBuffer* bufferForTheWindow(std::string& error) {
+        SDL_GetWindowSize(m_window, &m_windowSize.width, &m_windowSize.height);
+        if (m_windowSize.width <= 0 || m_windowSize.height <= 0) return nullptr;
+        const ClientSize size =
+            m_stretch == Stretch::Unavailable ? m_windowSize : bufferSizeFor(m_windowSize, outputsTogether());
+        return freeBuffer(size, error);
+    }
+
     // A buffer of the size the compositor has done with, or a new one; none
     // where all are still with the compositor: the frame waits for the next.
     // None either, and nothing said, where the connection is lost: the
