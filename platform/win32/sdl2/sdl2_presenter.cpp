@@ -18,8 +18,7 @@ struct Way {
 // outputs show. SDL's window surface and renderer keep the whole window,
 // however much larger than the screen (gigabytes at 16000 x 16000), and a GL
 // one on a machine without a GPU is software besides. They are left for what
-// ours cannot serve (grey X visuals, memory that cannot be shared with a
-// compositor).
+// ours cannot serve (grey X visuals, memory a compositor cannot be given).
 // Ours failing is no news while those are there to fall back on, so their
 // reasons are not said.
 constexpr Way ways[] = {
