@@ -121,4 +121,21 @@ void BM_Stretch(benchmark::State& state) {
 BENCHMARK(BM_Stretch)->Args({400, 600})->Args({1000, 400})->Args({1920, 1080})->Args({200, 150})
     ->Unit(benchmark::kMicrosecond);
 
+// A drag of the window's edge: every frame a new client size, so the
+// stretch's tables are worked out again before each stretch.
+void BM_StretchWhileResizing(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    std::vector<std::uint32_t> source(800 * 600, 0x00FFFF00u);
+    std::vector<std::uint32_t> target(std::size_t(width + 1) * std::size_t(height + 1));
+    d3d9::Stretcher stretcher;
+    int step = 0;
+    for (auto _ : state) {
+        const int grown = ++step & 1;
+        stretcher.stretch(source.data(), 800, 600, {target.data(), width + grown, height + grown, width + grown});
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.SetLabel("800x600 onto about " + std::to_string(width) + "x" + std::to_string(height));
+}
+BENCHMARK(BM_StretchWhileResizing)->Args({400, 300})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -1,7 +1,7 @@
 #include "d3d9_stretch.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace d3d9 {
@@ -46,38 +46,45 @@ void Stretcher::Axis::prepare(int source, int target) {
     targetSize = target;
 }
 
+// NOTE: in whole numbers, not floating point: x87 (i386) works in extended
+// precision and rounds where the compiler spills, so the same expression
+// counted taps in one loop and weights in another that disagreed, and a
+// colour shrunk did not stay that colour. Measured from the target's side,
+// target pixel i covers [i * source, (i + 1) * source) and source pixel j
+// covers [j * target, (j + 1) * target): every edge is a whole number.
 void Stretcher::Axis::build(int source, int target) {
     first.assign(std::size_t(target), 0);
-    const double scale = double(source) / double(target);  // source pixels per target pixel
+    const std::int64_t s = source, t = target;
 
     if (target >= source) {
         // Enlarging: the source pixel under each target pixel's centre.
         taps = 1;
         weights.assign(std::size_t(target), 256);
-        for (int i = 0; i < target; ++i) first[std::size_t(i)] = std::min(int((i + 0.5) * scale), source - 1);
+        for (std::int64_t i = 0; i < t; ++i)
+            first[std::size_t(i)] = int(std::min((2 * i + 1) * s / (2 * t), s - 1));
         return;
     }
 
     // Shrinking: each target pixel averages the source interval it covers,
     // as many taps as the widest interval touches.
     taps = 1;
-    for (int i = 0; i < target; ++i) {
-        const double begin = i * scale, end = std::min((i + 1) * scale, double(source));
-        taps = std::max(taps, int(std::ceil(end)) - int(begin));
+    for (std::int64_t i = 0; i < t; ++i) {
+        const std::int64_t begin = i * s, end = begin + s;
+        taps = std::max(taps, int((end + t - 1) / t - begin / t));
     }
     weights.assign(std::size_t(target) * std::size_t(taps), 0);
-    for (int i = 0; i < target; ++i) {
-        const double begin = i * scale, end = std::min((i + 1) * scale, double(source));
-        const int from = std::min(int(begin), source - taps);  // room for every tap
+    for (std::int64_t i = 0; i < t; ++i) {
+        const std::int64_t begin = i * s, end = begin + s;
+        const int from = std::min(int(begin / t), source - taps);  // room for every tap
         first[std::size_t(i)] = from;
         std::uint32_t* weight = &weights[std::size_t(i) * std::size_t(taps)];
-        // Rounding the running total keeps the sum at exactly 256.
-        double covered = 0;
+        // Rounding the running total (half up) keeps the sum at exactly 256.
+        std::int64_t covered = 0;
         std::uint32_t given = 0;
         for (int k = 0; k < taps; ++k) {
-            const int j = from + k;
-            covered += std::max(0.0, std::min(end, j + 1.0) - std::max(begin, double(j)));
-            const auto upTo = std::uint32_t(std::lround(256 * covered / (end - begin)));
+            const std::int64_t j = from + k;
+            covered += std::max<std::int64_t>(0, std::min(end, (j + 1) * t) - std::max(begin, j * t));
+            const auto upTo = std::uint32_t((512 * covered + s) / (2 * s));
             weight[k] = upTo - given;
             given = upTo;
         }
