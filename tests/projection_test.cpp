@@ -3,6 +3,8 @@
 
 #include <fenv.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "graphics/device.h"
@@ -18,6 +20,11 @@ D3DMATRIX projection() {
 }
 
 bool same(const D3DMATRIX& a, const D3DMATRIX& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
+
+// The bits of a float as stored. NOTE: x87 (i386) keeps a quotient in
+// extended precision until it is stored, so comparing a stored float with
+// one just computed compares two different numbers.
+std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 TEST(Projection, ViewIsTwentyUnitsWideAndAsTallAsTheClientAreaIsInProportion) {
     OffscreenScene scene;
@@ -35,7 +42,7 @@ TEST(Projection, ViewIsTwentyUnitsWideAndAsTallAsTheClientAreaIsInProportion) {
         setProjection(c.width, c.height);
         const D3DMATRIX m = projection();
         EXPECT_EQ(m._11, 0.1f) << c.width << " x " << c.height;
-        EXPECT_EQ(m._22, 2.0f / c.viewHeight) << c.width << " x " << c.height;
+        EXPECT_EQ(bitsOf(m._22), bitsOf(2.0f / c.viewHeight)) << m._22 << " at " << c.width << " x " << c.height;
         EXPECT_EQ(m._33, 0.1f);
         EXPECT_EQ(m._41, 0.0f);
         EXPECT_EQ(m._42, 0.0f) << "centred on the origin";

@@ -213,8 +213,11 @@ TEST_F(Messages, ClassesAndWindowsRefuseWhatTheyCannotDo) {
     wc.lpszClassName = L"Recording";
     EXPECT_EQ(RegisterClassExW(&wc), 0) << "registered already";
     wc.lpszClassName = L"Other";
-    wc.cbSize = 48;
-    EXPECT_EQ(RegisterClassExW(&wc), 0) << "a record of the wrong size";
+    // None, the other word size's layout (80 bytes on 64 bits, 48 on 32), one byte too many.
+    for (const UINT wrong : {0u, sizeof(wc) == 80 ? 48u : 80u, UINT(sizeof(wc) + 1)}) {
+        wc.cbSize = wrong;
+        EXPECT_EQ(RegisterClassExW(&wc), 0) << "a record of " << wrong << " bytes";
+    }
     EXPECT_EQ(CreateWindowExW(0, L"Unknown", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
     desktop.failNextCreate("no room on the desktop");
     EXPECT_EQ(create(), nullptr);
