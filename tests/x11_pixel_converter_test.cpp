@@ -1,6 +1,7 @@
 // The device's pixels written as X visuals of every kind take them.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,28 @@ TEST(X11PixelConverter, WritesEachVisualsPixelsInItsByteOrder) {
         converter.convertRow(&c.xrgb, 1, written.data());
         EXPECT_EQ(written, c.bytes);
     }
+}
+
+// Shared memory hands the server the device's words as this machine stores
+// them: only a server of the same byte order reads them as drawn; the
+// other is converted for.
+TEST(X11PixelConverter, CopiesTheDevicesWordsOnlyToAServerOfThisMachinesByteOrder) {
+    const struct {
+        std::endian host;
+        bool serverLeastSignificantByteFirst, copies;
+    } cases[] = {
+        {std::endian::little, true, true},
+        {std::endian::little, false, false},
+        {std::endian::big, false, true},
+        {std::endian::big, true, false},
+    };
+    for (const auto& c : cases) {
+        const X11PixelFormat format = trueColour(24, 32, 0xFF0000, 0xFF00, 0xFF, c.serverLeastSignificantByteFirst);
+        EXPECT_EQ(format.takesDeviceWords(c.host), c.copies)
+            << (c.host == std::endian::little ? "little" : "big") << "-endian machine, server "
+            << (c.serverLeastSignificantByteFirst ? "LSB" : "MSB") << " first";
+    }
+    EXPECT_FALSE(trueColour(24, 32, 0xFF, 0xFF00, 0xFF0000).takesDeviceWords(std::endian::native)) << "blue highest";
 }
 
 TEST(X11PixelConverter, PadsRowsAsTheServerPadsScanlines) {

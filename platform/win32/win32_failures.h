@@ -46,7 +46,8 @@
     X(XServerElsewhere,     "the X server is not on this machine")                                             \
     X(XServerMapsNoFiles,   "the X server cannot map memory from a file (MIT-SHM 1.2)")                        \
     X(VisualUnknown,        "the window's visual cannot be had")                                               \
-    X(NotTwentyFourBit,     "the window's pixels are not 24-bit, least significant byte first")                \
+    X(NotTwentyFourBit,     "the window's pixels are not 24-bit")                                              \
+    X(OtherByteOrder,       "the X server takes pixels in the other byte order than this machine's")           \
     X(NotEightBitChannels,  "the window's visual is not 8 bits a channel in 32-bit words")                     \
     X(XConnectionBroken,    "the connection to the X server is broken")                                        \
     X(NoTrueColourVisual,   "the window's visual has no colour channels of whole bytes a pixel")               \
@@ -56,6 +57,7 @@
     X(NotAWaylandWindow,    "not a Wayland window")                                                            \
     X(CompositorSilent,     "the Wayland compositor did not answer")                                           \
     X(CompositorSharesNoMemory, "the Wayland compositor offers no shared memory (wl_shm)")                     \
+    X(CompositorTakesOtherByteOrder, "the Wayland compositor takes no pixels in this machine's byte order")    \
     X(TooLargeForWaylandBuffer, "the client area is larger than a Wayland buffer can be")                      \
     X(NoMemoryToShareWithCompositor, "no memory to share with the Wayland compositor")                         \
     X(OnePageOneWindow,     "a page shows one window")                                                         \

@@ -21,6 +21,7 @@
 #include "sdl2_presenter.h"
 #include "sdl2_shared_memory.h"
 #include "sdl2_wayland_buffer_size.h"
+#include "sdl2_wayland_pixel_format.h"
 #include "sdl2_wayland_roundtrip.h"
 #include "viewporter-client-protocol.h"
 #include "win32_failures.h"
@@ -50,18 +51,30 @@ Stretch stretchWith(bool compositorHasViewporter) {
     return Stretch::Unavailable;
 }
 
+// The device's words as this machine stores them.
+constexpr std::uint32_t deviceFormat = shmFormatFor(std::endian::native);
+
 struct Globals {
     wl_shm* shm = nullptr;
     wp_viewporter* viewporter = nullptr;
+    bool offersDeviceFormat = everyCompositorOffers(deviceFormat);
+};
+
+const wl_shm_listener formatListener = {
+    .format =
+        [](void* data, wl_shm*, uint32_t format) {
+            if (format == deviceFormat) static_cast<Globals*>(data)->offersDeviceFormat = true;
+        },
 };
 
 const wl_registry_listener registryListener = {
     .global =
         [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
             auto& globals = *static_cast<Globals*>(data);
-            if (!globals.shm && std::strcmp(interface, wl_shm_interface.name) == 0)
+            if (!globals.shm && std::strcmp(interface, wl_shm_interface.name) == 0) {
                 globals.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-            else if (!globals.viewporter && std::strcmp(interface, wp_viewporter_interface.name) == 0)
+                if (globals.shm) wl_shm_add_listener(globals.shm, &formatListener, &globals);
+            } else if (!globals.viewporter && std::strcmp(interface, wp_viewporter_interface.name) == 0)
                 globals.viewporter =
                     static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
         },
@@ -124,6 +137,15 @@ public:
         }
         if (!m_globals.shm) {
             error = wordsFor<Why::CompositorSharesNoMemory>();
+            return false;
+        }
+        // The formats come once the compositor has seen the bind.
+        if (!m_globals.offersDeviceFormat && !roundtripWithin(m_display, m_queue, compositorPatience)) {
+            error = wordsFor<Why::CompositorSilent>();
+            return false;
+        }
+        if (!m_globals.offersDeviceFormat) {
+            error = wordsFor<Why::CompositorTakesOtherByteOrder>();
             return false;
         }
         m_stretch = stretchWith(m_globals.viewporter != nullptr);
@@ -225,7 +247,7 @@ private:
         wl_shm_pool* pool = wl_shm_create_pool(m_globals.shm, file, std::int32_t(bytes));
         close(file);
         buffer.buffer = pool ? wl_shm_pool_create_buffer(pool, 0, size.width, size.height, size.width * 4,
-                                                         WL_SHM_FORMAT_XRGB8888)
+                                                         deviceFormat)
                              : nullptr;
         if (pool) wl_shm_pool_destroy(pool);
         if (!buffer.buffer) {

@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -53,10 +54,16 @@ struct X11PixelFormat {
     bool channels = false;  // true or direct colour: the masks are the pixel
     bool leastSignificantByteFirst = false;
 
-    // The device's own: 32-bit words of 0x00RRGGBB, least significant byte first.
-    bool isXrgbWords() const {
-        return channels && depth == 24 && bitsPerPixel == 32 && leastSignificantByteFirst && redMask == 0xFF0000 &&
-               greenMask == 0x00FF00 && blueMask == 0x0000FF;
+    // The device's own: 32-bit words of 0x00RRGGBB as `host` stores them.
+    // NOTE: a server of the other byte order (a big-endian client of an x86
+    // server) reads those words' bytes backwards.
+    bool takesDeviceWords(std::endian host = std::endian::native) const {
+        return isXrgbLayout() && leastSignificantByteFirst == (host == std::endian::little);
+    }
+    // 8 bits a channel in 32-bit words, red highest, in either byte order.
+    bool isXrgbLayout() const {
+        return channels && depth == 24 && bitsPerPixel == 32 && redMask == 0xFF0000 && greenMask == 0x00FF00 &&
+               blueMask == 0x0000FF;
     }
 };
 

@@ -37,7 +37,7 @@ X11PixelConverter::X11PixelConverter(const X11PixelFormat& format)
       m_bytesPerPixel(format.bitsPerPixel / 8),
       m_scanlinePad(format.scanlinePad),
       m_leastSignificantByteFirst(format.leastSignificantByteFirst),
-      m_copies(format.isXrgbWords() && hostIsLeastSignificantByteFirst()) {
+      m_copies(format.takesDeviceWords()) {
     // A 32-bit visual's alpha is opaque only where its bits are set; a
     // window over others would otherwise show through a compositor.
     const std::uint32_t depthBits = format.depth >= 32 ? ~0u : (1u << format.depth) - 1;

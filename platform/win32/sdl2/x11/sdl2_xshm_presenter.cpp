@@ -30,12 +30,16 @@ bool takesXrgbWords(xcb_connection_t* connection, xcb_window_t window, std::stri
         why = wordsFor<Why::VisualUnknown>();
         return false;
     }
-    if (format->depth != 24 || !format->leastSignificantByteFirst) {
+    if (format->depth != 24) {
         why = wordsFor<Why::NotTwentyFourBit>();
         return false;
     }
-    if (!format->isXrgbWords()) {
+    if (!format->isXrgbLayout()) {
         why = wordsFor<Why::NotEightBitChannels>();
+        return false;
+    }
+    if (!format->takesDeviceWords()) {
+        why = wordsFor<Why::OtherByteOrder>();
         return false;
     }
     return true;
