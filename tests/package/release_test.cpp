@@ -1,5 +1,5 @@
 // The release artefacts scripts/package writes into dist/, as a user meets
-// them: checksums that check, Debian packages for two architectures that
+// them: checksums that check, Debian packages for each architecture that
 // lintian passes and whose programs draw alike, and the Windows installer
 // under Wine, silent, installing a program that shows the scene, upgraded
 // in place, and uninstalled without a trace.
@@ -9,10 +9,14 @@
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "display_servers.h"
 #include "launched_program.h"
 #include "pictures.h"
 #include "shell_command.h"
@@ -41,6 +45,7 @@ TEST(Release, ChecksumsCheck) {
     const auto [code, output] = run("cd '" + dist.string() + "' && sha256sum -c SHA256SUMS 2>&1");
     EXPECT_EQ(code, 0) << output;
     for (const char* artefact : {"vorlan_" VORLAN_VERSION "_amd64.deb", "vorlan_" VORLAN_VERSION "_arm64.deb",
+                                 "vorlan_" VORLAN_VERSION "_armhf.deb",
                                  "vorlan-" VORLAN_VERSION "-windows-x64.zip",
                                  "vorlan-" VORLAN_VERSION "-windows-x64-setup.exe", "vorlan-" VORLAN_VERSION "-web.zip",
                                  "BUILDINFO.txt", "vorlan-" VORLAN_VERSION "-sources.spdx"})
@@ -51,17 +56,44 @@ fs::path debianPackage(const std::string& architecture) {
     return dist / ("vorlan_" VORLAN_VERSION "_" + architecture + ".deb");
 }
 
+// The architectures of the Debian packages in dist/, by Debian's names:
+// amd64 and the two Arm ones as scripts/package makes them, amd64 and one
+// other as the check of every architecture does.
+std::vector<std::string> packagedArchitectures() {
+    const std::string before = "vorlan_" VORLAN_VERSION "_", after = ".deb";
+    std::vector<std::string> found;
+    if (!fs::is_directory(dist)) return found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dist)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > before.size() + after.size() && name.rfind(before, 0) == 0 &&
+            name.compare(name.size() - after.size(), after.size(), after) == 0)
+            found.push_back(name.substr(before.size(), name.size() - before.size() - after.size()));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The emulator that runs an architecture's programs here; none for this
+// machine's own, which needs none, or where qemu was not found.
+std::string emulatorFor(const std::string& architecture) {
+    std::istringstream pairs(VORLAN_EMULATORS);
+    for (std::string pair; pairs >> pair;)
+        if (pair.rfind(architecture + "=", 0) == 0) return pair.substr(architecture.size() + 1);
+    return {};
+}
+
 // Each architecture's Debian package passes lintian without an error or a
 // warning (a package that says it is for another architecture than its
 // program is among them), and lintian's informational tags name no
 // hardening missing.
 TEST(Release, DebianPackagesPassLintianWithTheirHardening) {
     needs(run("command -v lintian").exitCode == 0, "lintian");
-    for (const char* architecture : {"amd64", "arm64"}) {
+    const std::vector<std::string> architectures = packagedArchitectures();
+    needs(std::count(architectures.begin(), architectures.end(), "amd64") == 1, debianPackage("amd64").string());
+    if (IsSkipped()) return;
+    for (const std::string& architecture : architectures) {
         SCOPED_TRACE(architecture);
         const fs::path package = debianPackage(architecture);
-        needs(fs::exists(package), package.string());
-        if (IsSkipped()) return;
         const auto [code, output] = run("lintian --display-info --fail-on error,warning '" + package.string() + "' 2>&1");
         EXPECT_EQ(code, 0) << output;
         EXPECT_EQ(output.find("hardening-"), std::string::npos) << output;
@@ -69,11 +101,11 @@ TEST(Release, DebianPackagesPassLintianWithTheirHardening) {
     }
 }
 
-// The program each Debian package installs, unpacked and started on the
-// tests' desktop (the arm64 one under qemu's user emulation, as on an Arm
+// The program each Debian package installs, unpacked and started on an X
+// display (another architecture's under qemu's user emulation, as on such a
 // machine): its first picture, once the scene shows, and whether it closed
 // with 0. The picture is empty where it never showed.
-Image packagedProgramsPicture(XDesktop& desktop, const std::string& architecture) {
+Image packagedProgramsPicture(XDesktop& desktop, const std::string& display, const std::string& architecture) {
     const fs::path unpacked = fs::temp_directory_path() / ("vorlan-" + architecture + "-" + std::to_string(getpid()));
     fs::remove_all(unpacked);
     struct Removed {
@@ -83,8 +115,8 @@ Image packagedProgramsPicture(XDesktop& desktop, const std::string& architecture
     const Ran unpack = run("dpkg-deb -x '" + debianPackage(architecture).string() + "' '" + unpacked.string() + "' 2>&1");
     EXPECT_EQ(unpack.exitCode, 0) << unpack.output;
     std::vector<std::string> command = {(unpacked / "usr/bin/vorlan").string()};
-    if (architecture == "arm64") command.insert(command.begin(), QEMU_AARCH64);
-    LaunchedProgram launched({.command = command});
+    if (architecture != "amd64") command.insert(command.begin(), emulatorFor(architecture));
+    LaunchedProgram launched({.command = command, .extraEnvironment = {"DISPLAY=" + display}});
     XWindow window = 0;
     // Emulated, the start takes a few times as long; on a loaded machine, longer still.
     if (!waitFor([&] { return (window = desktop.find(title)) != 0; }, 60s)) {
@@ -98,22 +130,49 @@ Image packagedProgramsPicture(XDesktop& desktop, const std::string& architecture
     return picture && showsTheScene(*picture) ? *picture : Image{};
 }
 
-// The arm64 package's program, cross-built, draws exactly what the amd64
-// package's does: the same picture, pixel for pixel.
-TEST(Release, Arm64ProgramShowsTheAmd64ProgramsPictureUnderQemu) {
-    for (const char* architecture : {"amd64", "arm64"})
-        needs(fs::exists(debianPackage(architecture)), debianPackage(architecture).string());
-    needs(fs::exists(QEMU_AARCH64), "qemu-aarch64");
-    XDesktop desktop;
-    ::needs(std::getenv("DISPLAY") && desktop.open(), "X display", "scripts/test starts one");
+// Every other architecture's package's program, cross-built, draws exactly
+// what the amd64 package's does, pixel for pixel, on each kind of X screen:
+// the bytes of a pixel in shared memory, put over the connection and
+// converted to 16 bits are each where a machine's byte order and word size
+// could show.
+class ReleaseOnAnXScreen : public ::testing::TestWithParam<XScreenKind> {};
+
+}  // namespace
+
+namespace e2e {
+void PrintTo(const XScreenKind& kind, std::ostream* out) { *out << kind.name; }
+}  // namespace e2e
+
+namespace {
+
+TEST_P(ReleaseOnAnXScreen, EveryArchitecturesProgramShowsTheAmd64ProgramsPictureUnderQemu) {
+    const std::vector<std::string> architectures = packagedArchitectures();
+    needs(std::count(architectures.begin(), architectures.end(), "amd64") == 1, debianPackage("amd64").string());
+    needs(architectures.size() > 1, "another architecture's Debian package");
     if (IsSkipped()) return;
-    const Image amd64 = packagedProgramsPicture(desktop, "amd64");
-    const Image arm64 = packagedProgramsPicture(desktop, "arm64");
+    const XScreenKind& screen = GetParam();
+    OwnXServer server(screen.depth, 1024, 768, screen.options);
+    ASSERT_TRUE(server.ready());
+    XDesktop desktop(server.display().c_str());
+    ASSERT_TRUE(desktop.open());
+    const Image amd64 = packagedProgramsPicture(desktop, server.display(), "amd64");
     ASSERT_GT(amd64.width, 0) << "the amd64 program showed the scene";
-    ASSERT_GT(arm64.width, 0) << "the arm64 program showed the scene";
-    EXPECT_TRUE(arm64 == amd64) << "amd64: " << pictures::save(amd64, "release-amd64")
-                                << ", arm64: " << pictures::save(arm64, "release-arm64");
+    for (const std::string& architecture : architectures) {
+        if (architecture == "amd64") continue;
+        SCOPED_TRACE(architecture);
+        ASSERT_FALSE(emulatorFor(architecture).empty()) << "no qemu for " << architecture << " (qemu-user-static)";
+        const Image other = packagedProgramsPicture(desktop, server.display(), architecture);
+        ASSERT_GT(other.width, 0) << "the " << architecture << " program showed the scene";
+        EXPECT_TRUE(other == amd64) << "amd64: " << pictures::save(amd64, "release-amd64")
+                                    << ", " << architecture << ": " << pictures::save(other, "release-" + architecture);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Release, ReleaseOnAnXScreen,
+                         ::testing::Values(XScreenKind{"shared_memory_24_bit", 24, {}},
+                                           XScreenKind{"put_24_bit", 24, {"-extension", "MIT-SHM"}},
+                                           XScreenKind{"put_16_bit", 16, {}}),
+                         [](const ::testing::TestParamInfo<XScreenKind>& kind) { return kind.param.name; });
 
 // The Windows executable as it ships in the ZIP: ASLR with high-entropy
 // addresses, no code run from data, and no build time in its header (the
