@@ -97,7 +97,8 @@ TEST(AnXServerThatStops, CloseSignalEndsTheProgramAsTheSignalWouldWithinTwoSecon
 
 // A server that dies under the program (killed, or ended as a session
 // ends), or as the program starts on it, leaves it nothing to show on: it
-// ends with 1 and one line of its own, whatever it was doing.
+// ends with 1 and one line of its own, whatever it was doing. No other way
+// of showing the box is tried once its server is gone, zenity included.
 TEST(AnXServerThatDies, EndsTheProgramWithOneAndALine) {
     enum class Under { Scene, FailureBox, Start };
     const struct {
@@ -106,22 +107,26 @@ TEST(AnXServerThatDies, EndsTheProgramWithOneAndALine) {
         std::vector<std::string> options;
         Under under;
         int signal;
+        Zenity zenity = Zenity::Missing;
     } cases[] = {
         {"killed under the scene", 24, {}, Under::Scene, SIGKILL},
         {"ended under the scene, as a session ends", 24, {}, Under::Scene, SIGTERM},
         // SDL draws the box from a process of its own, which loses the
         // connection too.
-        {"killed under the failure box", 8, {}, Under::FailureBox, SIGKILL},
+        {"killed under the failure box", 8, {}, Under::FailureBox, SIGKILL, Zenity::Missing},
+        {"killed under the failure box", 8, {}, Under::FailureBox, SIGKILL, Zenity::Installed},
         // Xvfb without XFIXES aborts as a client closes its connection, as
         // the program's check of it does as it starts.
         {"aborting as the program starts", 24, {"-extension", "XFIXES"}, Under::Start, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.when);
+        SCOPED_TRACE(std::string(c.when) + ", " + nameOf(c.zenity));
+        if (!canRun(c.zenity)) continue;
         OwnXServer server(c.depth, 1024, 768, c.options);
         ASSERT_TRUE(server.ready());
-        LaunchedProgram launched(
-            program(server.display(), c.under == Under::FailureBox ? greyWindow(server.display()) : std::vector<std::string>{}));
+        std::vector<std::string> more = {pathWhere(c.zenity)};
+        if (c.under == Under::FailureBox) more.push_back(greyWindow(server.display()).front());
+        LaunchedProgram launched(program(server.display(), more));
         if (c.under != Under::Start) {
             XDesktop desktop(server.display().c_str());
             ASSERT_TRUE(desktop.open());
@@ -559,20 +564,25 @@ TEST(AWindowFarLargerThanTheScreen, ShowsWhatTheScreenShowsInBoundedMemory) {
 
 // The box that says why the program cannot start waits for its answer; a
 // close signal meanwhile (a logout, a kill) ends the program at once, with
-// the failure's 1, and the box with it.
+// the failure's 1, and the box with it. On X11 SDL draws the box itself,
+// with zenity installed or not.
 TEST(AFailureBox, CloseSignalEndsTheProgramWithItsFailure) {
-    OwnXServer server(8, 1024, 768);
-    ASSERT_TRUE(server.ready());
-    XDesktop desktop(server.display().c_str());
-    ASSERT_TRUE(desktop.open());
-    LaunchedProgram launched(program(server.display(), greyWindow(server.display())));
-    ASSERT_TRUE(waitFor([&] { return desktop.findShown(title) != 0; }, 5s)) << launched.errors();
-    launched.kill(SIGTERM);
-    EXPECT_EQ(launched.exitCode(500ms), 1);
-    EXPECT_EQ(lines(launched.errors()), 1);
-    // SDL draws the box from a process of its own, which holds the
-    // program's X connection and so its hidden window: both go with it.
-    EXPECT_TRUE(waitFor([&] { return desktop.find(title) == 0; }, 2s)) << "a window of the program's is left";
+    for (const Zenity zenity : {Zenity::Missing, Zenity::Installed}) {
+        SCOPED_TRACE(nameOf(zenity));
+        if (!canRun(zenity)) continue;
+        OwnXServer server(8, 1024, 768);
+        ASSERT_TRUE(server.ready());
+        XDesktop desktop(server.display().c_str());
+        ASSERT_TRUE(desktop.open());
+        LaunchedProgram launched(program(server.display(), {pathWhere(zenity), greyWindow(server.display()).front()}));
+        ASSERT_TRUE(waitFor([&] { return desktop.findShown(title) != 0; }, 5s)) << launched.errors();
+        launched.kill(SIGTERM);
+        EXPECT_EQ(launched.exitCode(500ms), 1);
+        EXPECT_EQ(lines(launched.errors()), 1) << launched.errors();
+        // SDL draws the box from a process of its own, which holds the
+        // program's X connection and so its hidden window: both go with it.
+        EXPECT_TRUE(waitFor([&] { return desktop.find(title) == 0; }, 2s)) << "a window of the program's is left";
+    }
 }
 
 }  // namespace

@@ -344,35 +344,76 @@ bool running(pid_t pid) {
     return state != std::string::npos && line[state + 2] != 'Z';
 }
 
+// The program's child of that name: SDL's box process, once it runs zenity.
+pid_t childNamed(pid_t parent, const std::string& name) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const auto open = line.find(" ("), close = line.rfind(") ");
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent && line.substr(open + 2, close - open - 2) == name)
+            return std::stoi(line.substr(0, open));
+    }
+    return 0;
+}
+
 // On Wayland SDL shows the failure box through zenity, a process of its
 // own: a close signal while the box is up ends the program with its failure,
-// and the box with it. Here zenity is a stand-in that notes its process and
-// waits. Nothing can present: EGL is given no driver (without which SDL 2.26
-// makes no Wayland window at all), and a file-size limit below the window's
-// 1.9 MB keeps memory from being shared with the compositor (libdecor's
-// frame, larger still, is left out).
-TEST_F(OnWestonShown, AFailureBoxEndsWithTheProgram) {
-    const std::filesystem::path bin = weston.runtimeDirectory() + "/bin";
-    const std::string noted = weston.runtimeDirectory() + "/box-pid";
-    std::filesystem::create_directories(bin);
-    std::ofstream(bin / "zenity") << "#!/bin/sh\n"
-                                     "[ \"$1\" = --version ] && { echo 3.44.0; exit 0; }\n"
-                                     "echo $$ > '" << noted << "'\n"
-                                     "exec sleep 60\n";
-    std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
-    LaunchedProgram program({.command = {"/bin/sh", "-c", "ulimit -f 1000; exec \"$0\"", VORLAN_PROGRAM},
-                             .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
-                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
-                                                  "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent",
-                                                  "SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=0",
-                                                  "PATH=" + bin.string() + ":/usr/bin:/bin", thirdPartyLeaksIgnored},
-                             .unsetEnvironment = {"DISPLAY"}});
-    pid_t box = 0;
-    ASSERT_TRUE(waitFor([&] { return (std::ifstream(noted) >> box) && box > 0; }, 10s)) << program.errors();
-    program.kill(SIGTERM);
-    EXPECT_EQ(program.exitCode(2s), 1) << program.errors();
-    EXPECT_TRUE(waitFor([&] { return !running(box); }, 2s)) << "the box's process " << box << " outlived the program";
-    if (running(box)) kill(box, SIGKILL);
+// and the box with it; a compositor that dies under the box ends both, and
+// no other way of showing it is tried (the session's X display among them);
+// without zenity the line is all there is. Each says one line, the program's
+// own: zenity's GTK says its words elsewhere. Nothing can present: EGL is
+// given no driver (without which SDL 2.26 makes no Wayland window at all),
+// and a file-size limit below the window's 1.9 MB keeps memory from being
+// shared with the compositor (libdecor's frame, larger still, is left out).
+TEST(OnWestonWithAFailureBox, TheBoxEndsWithTheProgramAndOneLineIsSaid) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display for weston to show its output on";
+    enum class Then { CloseSignal, CompositorDies, NoBox };
+    const struct {
+        const char* what;
+        Zenity zenity;
+        Then then;
+    } cases[] = {
+        {"a close signal under the box", Zenity::Installed, Then::CloseSignal},
+        {"the compositor killed under the box", Zenity::Installed, Then::CompositorDies},
+        {"no box to show", Zenity::Missing, Then::NoBox},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + nameOf(c.zenity));
+        if (!canRun(c.zenity)) continue;
+        OwnWeston weston(OwnWeston::Output::XWindow, 1024, 768);
+        ASSERT_TRUE(weston.ready()) << "weston did not start; see its log in " << weston.runtimeDirectory();
+        LaunchedProgram program({.command = {"/bin/sh", "-c", "ulimit -f 1000; exec \"$0\"", VORLAN_PROGRAM},
+                                 .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
+                                                      "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
+                                                      "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent",
+                                                      "SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=0", pathWhere(c.zenity),
+                                                      thirdPartyLeaksIgnored}});
+        if (c.then == Then::NoBox) {
+            EXPECT_EQ(program.exitCode(30s), 1);
+        } else {
+            pid_t box = 0;
+            ASSERT_TRUE(waitFor([&] { return (box = childNamed(program.pid(), "zenity")) > 0; }, 30s))
+                << program.errors();
+            if (c.then == Then::CloseSignal) {
+                program.kill(SIGTERM);
+                EXPECT_EQ(program.exitCode(2s), 1);
+            } else {
+                std::this_thread::sleep_for(1s);  // the box shown
+                weston.signal(SIGKILL);
+                EXPECT_EQ(program.exitCode(10s), 1);
+            }
+            EXPECT_TRUE(waitFor([&] { return !running(box); }, 2s)) << "the box's process " << box << " outlived the program";
+            if (running(box)) kill(box, SIGKILL);
+        }
+        const std::string said = program.errors();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.rfind("vorlan: ", 0), 0u) << said;
+    }
 }
 
 }  // namespace

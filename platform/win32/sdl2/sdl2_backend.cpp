@@ -4,9 +4,6 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -15,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "sdl2_message_box.h"
 #include "sdl2_message_text.h"
 #include "sdl2_session_bus.h"
 #include "sdl2_video_driver.h"
@@ -343,32 +341,12 @@ int Sdl2WindowBackend::refreshRateHz(HWND window) {
     return mode.refresh_rate;
 }
 
-namespace {
-
-// NOTE: SDL shows a box from a process of its own: on X11 a fork that draws
-// it, on Wayland zenity. The program, ended by a close signal while the box
-// is up, would leave that process orphaned and its box on screen (on X11
-// with the program's own X connection, and so its window, too). What SDL
-// forks while a box is up dies with the program.
-volatile pid_t boxOwner = 0;
-
-void dieWithTheBoxOwner() {
-    if (!boxOwner) return;
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != boxOwner) _exit(1);  // it ended before the line above
+// The program's window, which names the display server a box is to show on.
+SDL_Window* Sdl2WindowBackend::boxOwner() const {
+    for (const auto& [window, record] : m_windows)
+        if (!record.closedByAnother) return record.sdl;
+    return nullptr;
 }
-
-class BoxProcessesDieWithTheProgram {
-public:
-    BoxProcessesDieWithTheProgram() {
-        static const bool registered = pthread_atfork(nullptr, nullptr, dieWithTheBoxOwner) == 0;
-        (void)registered;
-        boxOwner = getpid();
-    }
-    ~BoxProcessesDieWithTheProgram() { boxOwner = 0; }
-};
-
-}  // namespace
 
 // A program started from a menu has no terminal: the box is what its user
 // sees. SDL draws it itself on X11; on Wayland SDL 2.26 runs zenity for it,
@@ -378,10 +356,7 @@ void Sdl2WindowBackend::showMessageBox(const std::string& utf8Caption, const std
     // table is a descriptor of this process alone: the user's setting goes
     // back before anything is started. SDL has read the table by now.
     m_noComposeSequences.reset();
-    const std::string text = error ? failureBoxText(utf8Text) : wrapText(utf8Text, 60);
-    const BoxProcessesDieWithTheProgram tied;
-    SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, utf8Caption.c_str(),
-                             text.c_str(), nullptr);
+    showSdlMessageBox(utf8Caption, error ? failureBoxText(utf8Text) : wrapText(utf8Text, 60), error, boxOwner());
 }
 
 }  // namespace win32

@@ -63,6 +63,7 @@ private:
     // as it gives the window a renderer.
     void adoptX11Window(Window& record);
     HWND findById(unsigned id) const;
+    SDL_Window* boxOwner() const;
 
     bool m_open = false;
     Display* m_x11 = nullptr;         // SDL's X connection, on X11

@@ -6,13 +6,37 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 namespace e2e {
 
 using namespace std::chrono_literals;
+
+namespace {
+constexpr const char* installedPath = "/usr/local/bin:/usr/bin:/bin";
+}
+
+const char* nameOf(Zenity zenity) { return zenity == Zenity::Installed ? "zenity installed" : "no zenity"; }
+
+std::string pathWhere(Zenity zenity) {
+    return std::string("PATH=") + (zenity == Zenity::Installed ? installedPath : "/nonexistent");
+}
+
+bool canRun(Zenity zenity) {
+    if (zenity == Zenity::Missing || std::system(("PATH=" + std::string(installedPath) + " command -v zenity >/dev/null").c_str()) == 0)
+        return true;
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true")
+        ADD_FAILURE() << "CI lacks zenity";
+    else
+        std::printf("not run without zenity (scripts/install-deps test installs it): the row with it\n");
+    return false;
+}
 
 OwnXServer::OwnXServer(int depth, int width, int height, std::vector<std::string> options, std::string limit) {
     // NOTE: Xvfb picks a display number no other server holds and writes it

@@ -18,6 +18,16 @@ struct XScreenKind {
     std::vector<std::string> options;
 };
 
+// Whether the machine has zenity, through which SDL shows a box on Wayland
+// and which every GNOME desktop has: each failure-box table has a row of
+// each, set by the program's PATH.
+enum class Zenity { Installed, Missing };
+const char* nameOf(Zenity zenity);
+std::string pathWhere(Zenity zenity);  // "PATH=..."
+// Whether a row of that kind can run here: one with zenity needs it
+// installed, which CI has (a failure there, a note on a developer's machine).
+bool canRun(Zenity zenity);
+
 // An Xvfb of the test's own, with one screen of the given depth and no
 // window manager; `options` are more of Xvfb's ("-extension MIT-SHM", say),
 // `limit` a shell's ulimit to start it under ("ulimit -v 244000").

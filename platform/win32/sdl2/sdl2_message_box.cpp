@@ -1,0 +1,97 @@
+#include "sdl2_message_box.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace win32 {
+
+namespace {
+
+// NOTE: SDL shows a box from a process of its own: on X11 a fork that draws
+// it, on Wayland zenity. The program, ended by a close signal while the box
+// is up, would leave that process orphaned and its box on screen (on X11
+// with the program's own X connection, and so its window, too). What SDL
+// forks while a box is up dies with the program, and says nothing: the
+// program has said why in its own line, and the box's words on stderr are
+// another program's (GTK's, in zenity).
+volatile pid_t boxOwner = 0;
+
+void inTheBoxProcess() {
+    if (!boxOwner) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != boxOwner) _exit(1);  // it ended before the line above
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere >= 0) {
+        dup2(nowhere, STDERR_FILENO);
+        close(nowhere);
+    }
+}
+
+class BoxProcessesDieWithTheProgram {
+public:
+    BoxProcessesDieWithTheProgram() {
+        static const bool registered = pthread_atfork(nullptr, nullptr, inTheBoxProcess) == 0;
+        (void)registered;
+        boxOwner = getpid();
+    }
+    ~BoxProcessesDieWithTheProgram() { boxOwner = 0; }
+    BoxProcessesDieWithTheProgram(const BoxProcessesDieWithTheProgram&) = delete;
+    BoxProcessesDieWithTheProgram& operator=(const BoxProcessesDieWithTheProgram&) = delete;
+};
+
+// An environment variable set (or taken away) while the box shows, and put
+// back as it was.
+class SetWhileTheBoxShows {
+public:
+    SetWhileTheBoxShows(const char* name, const char* value) : m_name(name) {
+        if (const char* was = std::getenv(name)) m_was = was;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~SetWhileTheBoxShows() {
+        if (m_was) setenv(m_name, m_was->c_str(), 1);
+        else unsetenv(m_name);
+    }
+    SetWhileTheBoxShows(const SetWhileTheBoxShows&) = delete;
+    SetWhileTheBoxShows& operator=(const SetWhileTheBoxShows&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_was;
+};
+
+// The driver SDL started, if it is one of these two.
+bool runsOn(const char* driver) {
+    const char* current = SDL_GetCurrentVideoDriver();
+    return current && std::strcmp(current, driver) == 0;
+}
+
+}  // namespace
+
+// NOTE: SDL 2.26 tries a box in its every way in turn until one shows it:
+// X11's on DISPLAY, then zenity, whatever the program runs on. A window
+// names the display server, and then only that server's way is tried. A
+// failure with no window yet is kept to the server by the environment the
+// box is shown in: on Wayland no X display to open (a session's Xwayland
+// would show it, or the box of a compositor that is gone), and zenity's GTK
+// kept to the same server (it would open the X display next).
+void showSdlMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error, SDL_Window* owner) {
+    const bool onWayland = runsOn("wayland");
+    const BoxProcessesDieWithTheProgram tied;
+    const SetWhileTheBoxShows gtk("GDK_BACKEND", onWayland ? "wayland" : "x11");
+    const std::optional<SetWhileTheBoxShows> noXDisplay =
+        onWayland ? std::make_optional<SetWhileTheBoxShows>("DISPLAY", nullptr) : std::nullopt;
+    SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, utf8Caption.c_str(),
+                             utf8Text.c_str(), owner);
+}
+
+}  // namespace win32
