@@ -241,6 +241,12 @@ bool XDesktop::turnOutputsOff() {
     return off;
 }
 
+void XDesktop::setResources(const std::string& resources) {
+    XChangeProperty(m_display, DefaultRootWindow(m_display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
+    XSync(m_display, False);
+}
+
 void XDesktop::setScreenSaverTimeout(int seconds) {
     XSetScreenSaver(m_display, seconds, 0, DontPreferBlanking, AllowExposures);
     XSync(m_display, False);

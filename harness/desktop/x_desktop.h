@@ -73,6 +73,10 @@ public:
     // The screen saver's idle time in seconds (0: never), as a desktop's
     // settings or `xset s` set it; and whether it is on now.
     void setScreenSaverTimeout(int seconds);
+    // The resource database programs read as they connect (the root
+    // window's RESOURCE_MANAGER), as `xrdb` or a desktop's settings write it:
+    // "Xft.dpi:\t192\n", say.
+    void setResources(const std::string& resources);
     bool screenSaverOn();
     // Every CRTC turned off, as when the only monitor is unplugged.
     bool turnOutputsOff();

@@ -88,6 +88,15 @@ TEST_F(OnX11, TerminationBeforeTheWindowExistsClosesItWithZero) {
     EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();
 }
 
+// What the program shows in a client area of `width` x `height` server
+// pixels, its back buffer made at the logical size it was shown at.
+Image drawnAt(int width, int height) {
+    OffscreenScene offscreen;
+    offscreen.resizeClient(width, height);
+    offscreen.drawFrame();
+    return offscreen.presented();
+}
+
 // X screens unlike the tests' own, each on a server of the test's own: 30
 // bits (10 a channel, as 10-bit monitors run), 16 and 8 bits, each with its
 // pixels converted; a server that shares no memory (as over a network), to
@@ -124,12 +133,7 @@ TEST(OnAnotherXScreen, OtherDepthsAndNoSharedMemoryShowTheScene) {
         // Taller only: a presenter that kept its old buffer or texture would
         // write past it, or show it stretched wrong.
         desktop.resize(window, 800, 640);  // still wholly on the 768-high screen
-        const Image drawn = [] {
-            OffscreenScene offscreen;
-            offscreen.resizeClient(800, 640);
-            offscreen.drawFrame();
-            return offscreen.presented();
-        }();
+        const Image drawn = drawnAt(800, 640);
         const auto taller = pictureOnce(desktop, window, [&](const Image& picture) {
             return picture.height == 640 && sameColoursWithin(picture, drawn, 1, "");
         }, 5s);
@@ -138,6 +142,51 @@ TEST(OnAnotherXScreen, OtherDepthsAndNoSharedMemoryShowTheScene) {
         launched.kill(SIGTERM);
         EXPECT_EQ(launched.exitCode(2s), 0);
         EXPECT_EQ(launched.errors(), "") << "a run that works says nothing";
+    }
+}
+
+// A desktop scaled as GNOME and KDE scale X11 programs, through Xft.dpi in
+// the resource database: the window is its logical size in the server's
+// pixels, and the program draws at its logical size, each pixel of its
+// back buffer stretched over the device pixels under it (at 2, each axis
+// two pixels thick: no blur, nothing half-sized). Resized, it keeps the
+// proportions; closed, it ends with 0. At 96, or with no Xft.dpi, nothing
+// changes.
+TEST(OnAScaledXDesktop, TheWindowIsItsLogicalSizeAndSharp) {
+    const struct {
+        const char* resources;
+        int width, height;  // of the window, in the server's pixels
+    } cases[] = {
+        {"Xft.dpi:\t192\n", 1600, 1200},
+        {"Xft.dpi:\t144\n", 1200, 900},
+        {"Xft.antialias:\t1\nXft.dpi:\t96\n", 800, 600},
+        {"", 800, 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.resources ? c.resources : "no resources");
+        OwnXServer server(24, 2000, 1600);
+        ASSERT_TRUE(server.ready());
+        XDesktop desktop(server.display().c_str());
+        ASSERT_TRUE(desktop.open());
+        desktop.setResources(c.resources);
+        LaunchedProgram launched(
+            program({.extraEnvironment = {"DISPLAY=" + server.display(), thirdPartyLeaksIgnored}}));
+        const XWindow window = windowShowingTheScene(desktop, 30s);
+        ASSERT_NE(window, 0u) << launched.errors();
+        EXPECT_EQ(desktop.size(window), std::make_pair(c.width, c.height));
+        const Image first = drawnAt(c.width, c.height);
+        EXPECT_TRUE(pictureOnce(desktop, window, [&](const Image& seen) { return seen == first; }, 10s) == first)
+            << "the first picture: " << pictures::save(first, "scaled-x11-drawn");
+        // A wide window, as dragged: the scene keeps its proportions.
+        desktop.resize(window, c.width, c.height / 2);
+        const Image wide = drawnAt(c.width, c.height / 2);
+        const auto seen = pictureOnce(desktop, window, [&](const Image& picture) { return picture == wide; }, 10s);
+        ASSERT_TRUE(seen);
+        EXPECT_TRUE(*seen == wide) << "seen: " << pictures::save(*seen, "scaled-x11-wide")
+                                   << ", drawn: " << pictures::save(wide, "scaled-x11-wide-drawn");
+        desktop.close(window);
+        EXPECT_EQ(launched.exitCode(10s), 0) << launched.errors();
+        EXPECT_EQ(launched.errors(), "");
     }
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "sdl2_session_bus.h"
 #include "sdl2_video_driver.h"
 #include "sdl2_window_icon.h"
+#include "sdl2_x11_scale.h"
 #include "sdl2_x11_title.h"
 #include "sdl2_x11_window_watch.h"
 #include "win32_platform.h"
@@ -104,6 +106,13 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
     if (m_x11) {
         watchX11Windows(m_x11);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for a DestroyNotify of ours
+        m_scale = desktopScaleOf(m_x11);
+    }
+    // The window is its size in logical pixels: on a scaled X11 desktop that
+    // many times larger in the server's, hidden still.
+    if (m_scale != 1) {
+        SDL_SetWindowPosition(sdl, int(std::lround(position.x * m_scale)), int(std::lround(position.y * m_scale)));
+        SDL_SetWindowSize(sdl, int(std::lround(size.width * m_scale)), int(std::lround(size.height * m_scale)));
     }
     Window& record = m_windows[window];
     record.sdl = sdl;
@@ -176,7 +185,14 @@ ClientSize Sdl2WindowBackend::clientSize(HWND window) {
     if (!record) return {};
     ClientSize size;
     SDL_GetWindowSize(record->sdl, &size.width, &size.height);
-    return size;
+    return logical(size);
+}
+
+// What the program sees of a size the server has: everything it is told is
+// in logical pixels; the presenters fill the server's.
+ClientSize Sdl2WindowBackend::logical(ClientSize pixels) const {
+    if (m_scale == 1) return pixels;
+    return {int(std::lround(pixels.width / m_scale)), int(std::lround(pixels.height / m_scale))};
 }
 
 // NOTE: SDL's pump on X11 asks Xlib twice whether events came, each time
@@ -248,7 +264,7 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
         switch (event.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 events.push_back({WindowEvent::Kind::Resized, window,
-                                  {event.window.data1, event.window.data2}});
+                                  logical({event.window.data1, event.window.data2})});
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
                 events.push_back({WindowEvent::Kind::Minimized, window, {}});

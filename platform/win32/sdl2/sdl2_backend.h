@@ -64,11 +64,13 @@ private:
     void adoptX11Window(Window& record);
     HWND findById(unsigned id) const;
     SDL_Window* boxOwner() const;
+    ClientSize logical(ClientSize pixels) const;
 
     bool m_open = false;
     Display* m_x11 = nullptr;         // SDL's X connection, on X11
     wl_display* m_wayland = nullptr;  // SDL's compositor connection, on Wayland
     bool m_readOutsideSdl = true;     // our presenters read from it since SDL last looked
+    double m_scale = 1;               // device pixels a logical pixel takes (X11's Xft.dpi)
     std::map<HWND, Window> m_windows;
     std::unique_ptr<EmptyComposeTable> m_noComposeSequences;  // while SDL runs
     std::unique_ptr<X11RefreshRate> m_refresh;                // on X11
