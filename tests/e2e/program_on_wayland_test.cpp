@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "display_servers.h"
+#include "offscreen_scene.h"
 #include "pictures.h"
 #include "silent_servers.h"
 #include "window_checks.h"
@@ -237,6 +238,52 @@ TEST_F(OnASmallWestonOutput, TheWindowsPictureIsDrawnNoLargerThanTheOutput) {
     for (const auto& [width, height] : attached) {
         EXPECT_EQ(width, 400);
         EXPECT_EQ(height, 300);
+    }
+}
+
+// An output at scale 2, as a laptop's screen at 200 %: the window is 800 x
+// 600 of the compositor's logical pixels, and its picture is drawn in 1600 x
+// 1200 of the output's own (every buffer the window's surface gets), each
+// of the program's pixels two by two: the scene's colours alone, the axes
+// two pixels thick, no blending filter over it.
+TEST(OnAScaledWestonOutput, TheWindowsPictureIsDrawnInTheOutputsPixels) {
+    OwnXServer server(24, 2400, 1800);
+    ASSERT_TRUE(server.ready());
+    OwnWeston weston(OwnWeston::Output::XWindow, 1000, 750, 2, server.display());
+    ASSERT_TRUE(weston.ready()) << "weston did not start; see its log in " << weston.runtimeDirectory();
+    XDesktop desktop(server.display().c_str());
+    ASSERT_TRUE(desktop.open());
+    XWindow output = 0;
+    ASSERT_TRUE(waitFor([&] { return (output = desktop.find(OwnWeston::outputTitle)) != 0; }, 10s));
+    LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                             .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
+                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
+                                                  "WAYLAND_DEBUG=client", thirdPartyLeaksIgnored},
+                             .unsetEnvironment = {"DISPLAY"}});
+    const Image drawn = [] {
+        OffscreenScene offscreen;  // the back buffer of the 800 x 600 window, over 1600 x 1200
+        offscreen.resizeClient(1600, 1200);
+        offscreen.drawFrame();
+        return offscreen.presented();
+    }();
+    std::optional<Image> client;
+    const auto shown = pictureOnce(desktop, output, [&](const Image& picture) {
+        client = clientAreaIn(picture);
+        return client && *client == drawn;
+    }, 30s);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(client) << "no yellow in weston's output";
+    EXPECT_EQ(client->width, 1600);
+    EXPECT_EQ(client->height, 1200);
+    EXPECT_TRUE(*client == drawn) << "shown: " << pictures::save(*client, "wayland-scaled-client")
+                                  << ", drawn: " << pictures::save(drawn, "wayland-scaled-drawn");
+    program.kill(SIGTERM);
+    EXPECT_EQ(program.exitCode(2s), 0);
+    const auto attached = buffersAttachedToTheWindow(program.errors());
+    ASSERT_FALSE(attached.empty()) << "no buffer of shared memory attached to the window's surface";
+    for (const auto& [width, height] : attached) {
+        EXPECT_EQ(width, 1600);
+        EXPECT_EQ(height, 1200);
     }
 }
 

@@ -77,18 +77,20 @@ void stop(std::unique_ptr<LaunchedProgram>& server) {
 
 OwnXServer::~OwnXServer() { stop(m_server); }
 
-OwnWeston::OwnWeston(Output output, int width, int height) {
+OwnWeston::OwnWeston(Output output, int width, int height, int scale, const std::string& xDisplay) {
     char directory[] = "/tmp/vorlan-wayland-XXXXXX";  // mkdtemp makes it 0700, as Wayland wants
     if (!mkdtemp(directory)) return;
     m_runtimeDirectory = directory;
     m_socket = "wayland-vorlan-test";
     const std::string backend = output == Output::XWindow ? "x11-backend.so" : "headless-backend.so";
-    m_server = std::make_unique<LaunchedProgram>(Launch{
+    Launch launch{
         .command = {"/usr/bin/weston", "--backend=" + backend, "--socket=" + m_socket,
-                    "--width=" + std::to_string(width), "--height=" + std::to_string(height), "--idle-time=0",
-                    "--log=" + m_runtimeDirectory + "/weston.log"},
+                    "--width=" + std::to_string(width), "--height=" + std::to_string(height),
+                    "--scale=" + std::to_string(scale), "--idle-time=0", "--log=" + m_runtimeDirectory + "/weston.log"},
         .extraEnvironment = {"XDG_RUNTIME_DIR=" + m_runtimeDirectory},
-        .unsetEnvironment = {"WAYLAND_DISPLAY"}});
+        .unsetEnvironment = {"WAYLAND_DISPLAY"}};
+    if (!xDisplay.empty()) launch.extraEnvironment.push_back("DISPLAY=" + xDisplay);
+    m_server = std::make_unique<LaunchedProgram>(launch);
     const std::string socket = m_runtimeDirectory + "/" + m_socket;
     m_ready = waitFor([&] { return std::filesystem::exists(socket) || m_server->exitCode(0ms); }, 15s) &&
               !m_server->exitCode(0ms);

@@ -53,7 +53,10 @@ public:
         XWindow,   // its X11 backend: a window on the test's X display, with a seat for X's input
         Headless,  // nothing to see, and no seat: as a kiosk with no keyboard or pointer
     };
-    OwnWeston(Output output, int width, int height);
+    // `width` x `height` in logical pixels, at a whole `scale` (weston's x11
+    // backend shows its output at that many times the size); its output
+    // window on `xDisplay`, or the test's DISPLAY.
+    OwnWeston(Output output, int width, int height, int scale = 1, const std::string& xDisplay = {});
     ~OwnWeston();
     bool ready() const { return m_ready; }
     const std::string& socket() const { return m_socket; }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -32,6 +33,9 @@ namespace {
 
 // As long as the compositor is given to answer when asked what it offers.
 constexpr std::chrono::seconds compositorPatience{1};
+
+// Past any screen made: an output's word is not taken beyond it.
+constexpr double largestScale = 8;
 
 // NOTE: a surface takes one viewport; asking for a second is a protocol
 // error, which ends the connection. SDL 2.26 makes one only for a fullscreen
@@ -74,9 +78,10 @@ const wl_registry_listener registryListener = {
             if (!globals.shm && std::strcmp(interface, wl_shm_interface.name) == 0) {
                 globals.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
                 if (globals.shm) wl_shm_add_listener(globals.shm, &formatListener, &globals);
-            } else if (!globals.viewporter && std::strcmp(interface, wp_viewporter_interface.name) == 0)
+            } else if (!globals.viewporter && std::strcmp(interface, wp_viewporter_interface.name) == 0) {
                 globals.viewporter =
                     static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+            }
         },
     .global_remove = [](void*, wl_registry*, uint32_t) {},
 };
@@ -192,12 +197,36 @@ public:
 
 private:
     // A free buffer for the window's size; none for a window of no size.
+    // NOTE: the window is its size in logical pixels, which SDL tells the
+    // program; its picture is drawn in the output's own pixels, as many more
+    // as the output's scale, and shown at the window's size through the
+    // viewport: sharp on a scaled output, where a buffer of the window's
+    // size is stretched by the compositor with a blending filter.
     ShmBuffer* bufferForTheWindow(std::string& error) {
         SDL_GetWindowSize(m_window, &m_windowSize.width, &m_windowSize.height);
         if (m_windowSize.width <= 0 || m_windowSize.height <= 0) return nullptr;
-        const ClientSize size =
-            m_stretch == Stretch::Unavailable ? m_windowSize : bufferSizeFor(m_windowSize, outputsTogether());
-        return freeBuffer(size, error);
+        if (m_stretch == Stretch::Unavailable) return freeBuffer(m_windowSize, error);
+        const double scale = scaleOfTheWindowsOutput();
+        return freeBuffer(bufferSizeFor(scaled(m_windowSize, scale), scaled(outputsTogether(), scale)), error);
+    }
+
+    // The output SDL has the window on, its own pixels over its logical
+    // ones: SDL lists a scaled output's own mode first, before its logical
+    // desktop, where the compositor has a viewporter. A window moved to
+    // another output follows it at its next frame.
+    // NOTE: a client that bound the outputs itself would be named in the
+    // surface's enter and leave events, which SDL's handlers take as theirs.
+    double scaleOfTheWindowsOutput() const {
+        const int display = SDL_GetWindowDisplayIndex(m_window);
+        SDL_DisplayMode own, logical;
+        if (display < 0 || SDL_GetDisplayMode(display, 0, &own) != 0 ||
+            SDL_GetDesktopDisplayMode(display, &logical) != 0 || logical.w <= 0)
+            return 1;
+        return std::clamp(double(own.w) / logical.w, 1.0, largestScale);
+    }
+
+    static ClientSize scaled(ClientSize size, double scale) {
+        return {int(std::lround(size.width * scale)), int(std::lround(size.height * scale))};
     }
 
     // A buffer of the size the compositor has done with, or a new one; none
