@@ -2,6 +2,7 @@
 // (back buffer 800 x 600, the projection for that size, presented stretched)
 // and writes the picture as a PNG file. The program itself writes no files.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -10,7 +11,12 @@
 
 int main(int argc, char** argv) {
     int width = 800, height = 600;
-    if (argc < 2 || argc > 3 ||
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("usage: %s OUTPUT.png [WIDTHxHEIGHT]  (client size, default 800x600)\n", argv[0]);
+        return 0;
+    }
+    // A name that starts with a dash is an option mistyped, not a file to write.
+    if (argc < 2 || argc > 3 || argv[1][0] == '-' ||
         (argc == 3 && (std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || width < 1 ||
                        height < 1 || width > 8192 || height > 8192))) {
         std::fprintf(stderr, "usage: %s OUTPUT.png [WIDTHxHEIGHT]  (client size, default 800x600)\n",
