@@ -189,6 +189,14 @@ std::vector<std::pair<int, int>> buffersAttachedToTheWindow(const std::string& t
     return found;
 }
 
+// Every buffer of shared memory the trace attaches to the window's surface
+// is `width` x `height`, and there is one.
+void expectEveryBufferAttachedIs(const std::string& trace, int width, int height) {
+    const auto attached = buffersAttachedToTheWindow(trace);
+    ASSERT_FALSE(attached.empty()) << "no buffer of shared memory attached to the window's surface";
+    for (const auto& size : attached) EXPECT_EQ(size, std::make_pair(width, height));
+}
+
 // The program on a compositor that shows it, launched in turn: through the
 // compositor's socket, or through a connection the compositor handed over
 // (WAYLAND_SOCKET), as a compositor starting a client does.
@@ -233,12 +241,7 @@ TEST_F(OnASmallWestonOutput, TheWindowsPictureIsDrawnNoLargerThanTheOutput) {
     }, 30s)) << "no yellow in weston's output";
     program.kill(SIGTERM);
     EXPECT_EQ(program.exitCode(2s), 0);
-    const auto attached = buffersAttachedToTheWindow(program.errors());
-    ASSERT_FALSE(attached.empty()) << "no buffer of shared memory attached to the window's surface";
-    for (const auto& [width, height] : attached) {
-        EXPECT_EQ(width, 400);
-        EXPECT_EQ(height, 300);
-    }
+    expectEveryBufferAttachedIs(program.errors(), 400, 300);
 }
 
 // An output at scale 2, as a laptop's screen at 200 %: the window is 800 x
@@ -279,12 +282,7 @@ TEST(OnAScaledWestonOutput, TheWindowsPictureIsDrawnInTheOutputsPixels) {
                                   << ", drawn: " << pictures::save(drawn, "wayland-scaled-drawn");
     program.kill(SIGTERM);
     EXPECT_EQ(program.exitCode(2s), 0);
-    const auto attached = buffersAttachedToTheWindow(program.errors());
-    ASSERT_FALSE(attached.empty()) << "no buffer of shared memory attached to the window's surface";
-    for (const auto& [width, height] : attached) {
-        EXPECT_EQ(width, 1600);
-        EXPECT_EQ(height, 1200);
-    }
+    expectEveryBufferAttachedIs(program.errors(), 1600, 1200);
 }
 
 TEST_F(OnWestonShown, AConnectionHandedOverInWaylandSocketIsTaken) {
