@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "display_servers.h"
-#include "offscreen_scene.h"
 #include "pictures.h"
+#include "shell_command.h"
 #include "silent_servers.h"
 #include "window_checks.h"
 
@@ -263,12 +263,7 @@ TEST(OnAScaledWestonOutput, TheWindowsPictureIsDrawnInTheOutputsPixels) {
                                                   "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
                                                   "WAYLAND_DEBUG=client", thirdPartyLeaksIgnored},
                              .unsetEnvironment = {"DISPLAY"}});
-    const Image drawn = [] {
-        OffscreenScene offscreen;  // the back buffer of the 800 x 600 window, over 1600 x 1200
-        offscreen.resizeClient(1600, 1200);
-        offscreen.drawFrame();
-        return offscreen.presented();
-    }();
+    const Image drawn = drawnAt(1600, 1200);
     std::optional<Image> client;
     const auto shown = pictureOnce(desktop, output, [&](const Image& picture) {
         client = clientAreaIn(picture);
@@ -283,6 +278,50 @@ TEST(OnAScaledWestonOutput, TheWindowsPictureIsDrawnInTheOutputsPixels) {
     program.kill(SIGTERM);
     EXPECT_EQ(program.exitCode(2s), 0);
     expectEveryBufferAttachedIs(program.errors(), 1600, 1200);
+}
+
+// The same on a second compositor, wlroots' sway, its output at scale 2
+// and at 1.5 (which sway stretches with a blending filter; at 2 it repeats
+// pixels): the window floats at 800 x 600 of its logical pixels, drawn in
+// as many more of the output's as its scale; resized by sway's command,
+// it keeps the scene's proportions in the new size's pixels; closed by
+// sway, it ends with 0.
+TEST(OnAScaledSwayOutput, TheWindowIsDrawnInTheOutputsPixelsResizedAndClosed) {
+    const bool installed = std::filesystem::exists("/usr/bin/sway") && std::filesystem::exists("/usr/bin/grim");
+    ::needs(installed, "sway and grim", "scripts/install-deps test installs them");
+    if (IsSkipped()) return;
+    const struct {
+        double scale;
+        int outputWidth, outputHeight;  // in its own pixels, 1000 x 800 logical
+    } cases[] = {{2, 2000, 1600}, {1.5, 1500, 1200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("scale " + std::to_string(c.scale));
+        OwnSway sway(c.outputWidth, c.outputHeight, c.scale);
+        ASSERT_TRUE(sway.ready()) << "sway did not start; see its log in " << sway.runtimeDirectory();
+        LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                                 .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + sway.socket(),
+                                                      "XDG_RUNTIME_DIR=" + sway.runtimeDirectory(),
+                                                      thirdPartyLeaksIgnored},
+                                 .unsetEnvironment = {"DISPLAY"}});
+        const auto showsAt = [&](int width, int height) {
+            const Image drawn = drawnAt(int(width * c.scale), int(height * c.scale));
+            std::optional<Image> client;
+            const bool shown = waitFor([&] {
+                const auto output = sway.picture();
+                client = output ? clientAreaIn(*output) : std::nullopt;
+                return client && *client == drawn;
+            }, 30s);
+            if (!shown && client)
+                ADD_FAILURE() << "shown: " << pictures::save(*client, "sway-scaled-client")
+                              << ", drawn: " << pictures::save(drawn, "sway-scaled-drawn");
+            return shown;
+        };
+        EXPECT_TRUE(showsAt(800, 600)) << program.errors();
+        ASSERT_TRUE(sway.command("[title=\"^Vorlan\"] resize set 600 300"));
+        EXPECT_TRUE(showsAt(600, 300)) << program.errors();
+        ASSERT_TRUE(sway.command("[title=\"^Vorlan\"] kill"));
+        EXPECT_EQ(program.exitCode(10s), 0) << program.errors();
+    }
 }
 
 TEST_F(OnWestonShown, AConnectionHandedOverInWaylandSocketIsTaken) {

@@ -88,15 +88,6 @@ TEST_F(OnX11, TerminationBeforeTheWindowExistsClosesItWithZero) {
     EXPECT_EQ(launched.exitCode(5s), 0) << launched.errors();
 }
 
-// What the program shows in a client area of `width` x `height` server
-// pixels, its back buffer made at the logical size it was shown at.
-Image drawnAt(int width, int height) {
-    OffscreenScene offscreen;
-    offscreen.resizeClient(width, height);
-    offscreen.drawFrame();
-    return offscreen.presented();
-}
-
 // X screens unlike the tests' own, each on a server of the test's own: 30
 // bits (10 a channel, as 10-bit monitors run), 16 and 8 bits, each with its
 // pixels converted; a server that shares no memory (as over a network), to

@@ -115,4 +115,68 @@ OwnWeston::~OwnWeston() {
     if (!m_runtimeDirectory.empty()) std::filesystem::remove_all(m_runtimeDirectory);
 }
 
+OwnSway::OwnSway(int width, int height, double scale) {
+    char directory[] = "/tmp/vorlan-sway-XXXXXX";
+    if (!mkdtemp(directory)) return;
+    m_runtimeDirectory = directory;
+    const bool asRoot = geteuid() == 0;
+    constexpr uid_t nobody = 65534;
+    std::ofstream(m_runtimeDirectory + "/config")
+        << "output HEADLESS-1 mode " << width << "x" << height << " scale " << scale << "\n"
+        << "for_window [title=\"^Vorlan\"] floating enable\n"
+        << "default_border none\n";
+    if (asRoot && (chown(directory, nobody, nobody) != 0 || chown((m_runtimeDirectory + "/config").c_str(), nobody, nobody) != 0))
+        return;
+    // Its log in a file of its own: it says much, and would block on a pipe nobody reads.
+    Launch launch{.command = {"/bin/sh", "-c", "exec \"$@\" 2>\"$0\"", m_runtimeDirectory + "/log",
+                              "/usr/bin/sway", "-c", m_runtimeDirectory + "/config"},
+                  .extraEnvironment = {"XDG_RUNTIME_DIR=" + m_runtimeDirectory, "HOME=" + m_runtimeDirectory,
+                                       "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"},
+                  .unsetEnvironment = {"WAYLAND_DISPLAY", "DISPLAY", "SWAYSOCK"}};
+    if (asRoot)
+        launch.command.insert(launch.command.begin() + 4,
+                              {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    m_server = std::make_unique<LaunchedProgram>(launch);
+    // Its socket is the first free wayland-N of its directory, so the first there.
+    m_ready = waitFor([&] {
+        for (const auto& entry : std::filesystem::directory_iterator(m_runtimeDirectory))
+            if (entry.path().filename().string().rfind("wayland-", 0) == 0 && entry.is_socket())
+                m_socket = entry.path().filename().string();
+        return !m_socket.empty() || m_server->exitCode(0ms);
+    }, 15s) && !m_server->exitCode(0ms);
+}
+
+bool OwnSway::command(const std::string& command) {
+    std::string ipc;
+    for (const auto& entry : std::filesystem::directory_iterator(m_runtimeDirectory))
+        if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) ipc = entry.path().string();
+    if (ipc.empty()) return false;
+    const std::string line = "/usr/bin/swaymsg -s '" + ipc + "' '" + command + "' >/dev/null 2>&1";
+    return std::system(line.c_str()) == 0;
+}
+
+std::optional<Image> OwnSway::picture() {
+    const std::string file = m_runtimeDirectory + "/picture.ppm";
+    const std::string line = "XDG_RUNTIME_DIR='" + m_runtimeDirectory + "' WAYLAND_DISPLAY='" + m_socket +
+                             "' /usr/bin/grim -t ppm '" + file + "' 2>/dev/null";
+    if (std::system(line.c_str()) != 0) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, largest = 0;
+    if (!(in >> magic >> width >> height >> largest) || magic != "P6" || largest != 255 || width <= 0 || height <= 0)
+        return std::nullopt;
+    in.get();  // the one white space before the pixels
+    std::vector<unsigned char> rgb(std::size_t(width) * std::size_t(height) * 3);
+    if (!in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()))) return std::nullopt;
+    Image image{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height))};
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = std::uint32_t(rgb[3 * i]) << 16 | std::uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    return image;
+}
+
+OwnSway::~OwnSway() {
+    stop(m_server);
+    if (!m_runtimeDirectory.empty()) std::filesystem::remove_all(m_runtimeDirectory);
+}
+
 }  // namespace e2e

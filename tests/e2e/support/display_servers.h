@@ -3,9 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "image.h"
 #include "launched_program.h"
 
 namespace e2e {
@@ -68,6 +70,28 @@ public:
     // A connection to it, made as a compositor makes one for a client it
     // starts (WAYLAND_SOCKET); -1 where it cannot be made.
     int connect() const;
+
+private:
+    std::string m_runtimeDirectory, m_socket;
+    std::unique_ptr<LaunchedProgram> m_server;
+    bool m_ready = false;
+};
+
+// sway, wlroots' compositor, headless, with one output of `width` x
+// `height` of its own pixels at `scale`, whose windows of the program float
+// (not tiled over the output). It refuses to run as root: there it runs as
+// nobody, in a runtime directory of theirs.
+class OwnSway {
+public:
+    OwnSway(int width, int height, double scale);
+    ~OwnSway();
+    bool ready() const { return m_ready; }
+    const std::string& socket() const { return m_socket; }
+    const std::string& runtimeDirectory() const { return m_runtimeDirectory; }
+    // A command of sway's (swaymsg's words): whether sway carried it out.
+    bool command(const std::string& command);
+    // The output's picture, as grim takes it; none where grim fails.
+    std::optional<Image> picture();
 
 private:
     std::string m_runtimeDirectory, m_socket;

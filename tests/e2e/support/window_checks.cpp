@@ -13,6 +13,17 @@ using namespace scene_geometry;
 
 namespace {
 
+}  // namespace
+
+Image drawnAt(int width, int height) {
+    OffscreenScene offscreen;
+    offscreen.resizeClient(width, height);
+    offscreen.drawFrame();
+    return offscreen.presented();
+}
+
+namespace {
+
 ::testing::AssertionResult outlineInPlace(const Image& image, const char* name, bool (*tint)(std::uint32_t),
                                           const std::vector<Point>& outline) {
     const auto [along, across] = measure(image, tint, 0);

@@ -25,6 +25,11 @@ namespace e2e {
 ::testing::AssertionResult sameColoursWithin(const Image& seen, const Image& drawn, int distance,
                                              const std::string& name);
 
+// What the program shows in a client area of `width` x `height` of the
+// display's pixels, its back buffer made at the window's 800 x 600 (so, on
+// a scaled display, what it shows at its logical size).
+Image drawnAt(int width, int height);
+
 // The program's window once it shows the scene's yellow, found anew by title
 // meanwhile (SDL makes the window again as it gives it a renderer); 0 where
 // none does within the timeout.
