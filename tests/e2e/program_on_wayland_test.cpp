@@ -281,12 +281,12 @@ TEST(OnAScaledWestonOutput, TheWindowsPictureIsDrawnInTheOutputsPixels) {
 }
 
 // The same on a second compositor, wlroots' sway, its output at scale 2
-// and at 1.5 (which sway stretches with a blending filter; at 2 it repeats
-// pixels): the window floats at 800 x 600 of its logical pixels, drawn in
-// as many more of the output's as its scale; resized by sway's command,
-// it keeps the scene's proportions in the new size's pixels; closed by
-// sway, it ends with 0.
-TEST(OnAScaledSwayOutput, TheWindowIsDrawnInTheOutputsPixelsResizedAndClosed) {
+// and at 1.5: the window floats at 800 x 600 of its logical pixels, drawn
+// in as many more of the output's as its scale; resized by sway's command,
+// it keeps the scene's proportions in the new size's pixels; moved to an
+// output of scale 1, it is drawn in that one's; closed by sway, it ends
+// with 0.
+TEST(OnAScaledSwayOutput, TheWindowIsDrawnInItsOutputsPixelsResizedMovedAndClosed) {
     const bool installed = std::filesystem::exists("/usr/bin/sway") && std::filesystem::exists("/usr/bin/grim");
     ::needs(installed, "sway and grim", "scripts/install-deps test installs them");
     if (IsSkipped()) return;
@@ -303,12 +303,12 @@ TEST(OnAScaledSwayOutput, TheWindowIsDrawnInTheOutputsPixelsResizedAndClosed) {
                                                       "XDG_RUNTIME_DIR=" + sway.runtimeDirectory(),
                                                       thirdPartyLeaksIgnored},
                                  .unsetEnvironment = {"DISPLAY"}});
-        const auto showsAt = [&](int width, int height) {
-            const Image drawn = drawnAt(int(width * c.scale), int(height * c.scale));
+        const auto showsAt = [&](int width, int height, double scale, const char* output = "HEADLESS-1") {
+            const Image drawn = drawnAt(int(width * scale), int(height * scale));
             std::optional<Image> client;
             const bool shown = waitFor([&] {
-                const auto output = sway.picture();
-                client = output ? clientAreaIn(*output) : std::nullopt;
+                const auto picture = sway.picture(output);
+                client = picture ? clientAreaIn(*picture) : std::nullopt;
                 return client && *client == drawn;
             }, 30s);
             if (!shown && client)
@@ -316,9 +316,11 @@ TEST(OnAScaledSwayOutput, TheWindowIsDrawnInTheOutputsPixelsResizedAndClosed) {
                               << ", drawn: " << pictures::save(drawn, "sway-scaled-drawn");
             return shown;
         };
-        EXPECT_TRUE(showsAt(800, 600)) << program.errors();
+        EXPECT_TRUE(showsAt(800, 600, c.scale)) << program.errors();
         ASSERT_TRUE(sway.command("[title=\"^Vorlan\"] resize set 600 300"));
-        EXPECT_TRUE(showsAt(600, 300)) << program.errors();
+        EXPECT_TRUE(showsAt(600, 300, c.scale)) << program.errors();
+        ASSERT_TRUE(sway.command("[title=\"^Vorlan\"] move to output HEADLESS-2"));
+        EXPECT_TRUE(showsAt(600, 300, 1, "HEADLESS-2")) << program.errors();
         ASSERT_TRUE(sway.command("[title=\"^Vorlan\"] kill"));
         EXPECT_EQ(program.exitCode(10s), 0) << program.errors();
     }

@@ -122,7 +122,10 @@ OwnSway::OwnSway(int width, int height, double scale) {
     const bool asRoot = geteuid() == 0;
     constexpr uid_t nobody = 65534;
     std::ofstream(m_runtimeDirectory + "/config")
-        << "output HEADLESS-1 mode " << width << "x" << height << " scale " << scale << "\n"
+        << "output HEADLESS-1 mode " << width << "x" << height << " scale " << scale << " position 0 0\n"
+        << "output HEADLESS-2 mode 1000x800 scale 1 position " << int(width / scale) << " 0\n"
+        << "workspace 1 output HEADLESS-1\n"
+        << "workspace 2 output HEADLESS-2\n"
         << "for_window [title=\"^Vorlan\"] floating enable\n"
         << "default_border none\n";
     if (asRoot && (chown(directory, nobody, nobody) != 0 || chown((m_runtimeDirectory + "/config").c_str(), nobody, nobody) != 0))
@@ -131,7 +134,8 @@ OwnSway::OwnSway(int width, int height, double scale) {
     Launch launch{.command = {"/bin/sh", "-c", "exec \"$@\" 2>\"$0\"", m_runtimeDirectory + "/log",
                               "/usr/bin/sway", "-c", m_runtimeDirectory + "/config"},
                   .extraEnvironment = {"XDG_RUNTIME_DIR=" + m_runtimeDirectory, "HOME=" + m_runtimeDirectory,
-                                       "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"},
+                                       "WLR_BACKENDS=headless", "WLR_HEADLESS_OUTPUTS=2", "WLR_LIBINPUT_NO_DEVICES=1",
+                                       "WLR_RENDERER=pixman"},
                   .unsetEnvironment = {"WAYLAND_DISPLAY", "DISPLAY", "SWAYSOCK"}};
     if (asRoot)
         launch.command.insert(launch.command.begin() + 4,
@@ -155,10 +159,10 @@ bool OwnSway::command(const std::string& command) {
     return std::system(line.c_str()) == 0;
 }
 
-std::optional<Image> OwnSway::picture() {
+std::optional<Image> OwnSway::picture(const std::string& output) {
     const std::string file = m_runtimeDirectory + "/picture.ppm";
     const std::string line = "XDG_RUNTIME_DIR='" + m_runtimeDirectory + "' WAYLAND_DISPLAY='" + m_socket +
-                             "' /usr/bin/grim -t ppm '" + file + "' 2>/dev/null";
+                             "' /usr/bin/grim -t ppm -o '" + output + "' '" + file + "' 2>/dev/null";
     if (std::system(line.c_str()) != 0) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     std::string magic;

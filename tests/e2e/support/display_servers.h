@@ -77,10 +77,11 @@ private:
     bool m_ready = false;
 };
 
-// sway, wlroots' compositor, headless, with one output of `width` x
-// `height` of its own pixels at `scale`, whose windows of the program float
-// (not tiled over the output). It refuses to run as root: there it runs as
-// nobody, in a runtime directory of theirs.
+// sway, wlroots' compositor, headless, with an output HEADLESS-1 of
+// `width` x `height` of its own pixels at `scale`, where windows open, and
+// to its right HEADLESS-2, of 1000 x 800 at scale 1. The program's windows
+// float (not tiled over an output). It refuses to run as root: there it
+// runs as nobody, in a runtime directory of theirs.
 class OwnSway {
 public:
     OwnSway(int width, int height, double scale);
@@ -90,8 +91,8 @@ public:
     const std::string& runtimeDirectory() const { return m_runtimeDirectory; }
     // A command of sway's (swaymsg's words): whether sway carried it out.
     bool command(const std::string& command);
-    // The output's picture, as grim takes it; none where grim fails.
-    std::optional<Image> picture();
+    // An output's picture, as grim takes it; none where grim fails.
+    std::optional<Image> picture(const std::string& output = "HEADLESS-1");
 
 private:
     std::string m_runtimeDirectory, m_socket;
