@@ -252,10 +252,10 @@ TEST_F(OnASmallWestonOutput, TheWindowsPictureIsDrawnNoLargerThanTheOutput) {
 TEST(OnAScaledWestonOutput, TheWindowsPictureIsDrawnInTheOutputsPixels) {
     OwnXServer server(24, 2400, 1800);
     ASSERT_TRUE(server.ready());
-    OwnWeston weston(OwnWeston::Output::XWindow, 1000, 750, 2, server.display());
-    ASSERT_TRUE(weston.ready()) << "weston did not start; see its log in " << weston.runtimeDirectory();
     XDesktop desktop(server.display().c_str());
     ASSERT_TRUE(desktop.open());
+    OwnWeston weston(OwnWeston::Output::XWindow, 1000, 750, 2, server.display());
+    ASSERT_TRUE(weston.ready()) << "weston did not start; see its log in " << weston.runtimeDirectory();
     XWindow output = 0;
     ASSERT_TRUE(waitFor([&] { return (output = desktop.find(OwnWeston::outputTitle)) != 0; }, 10s));
     LaunchedProgram program({.command = {VORLAN_PROGRAM},
@@ -264,17 +264,33 @@ TEST(OnAScaledWestonOutput, TheWindowsPictureIsDrawnInTheOutputsPixels) {
                                                   "WAYLAND_DEBUG=client", thirdPartyLeaksIgnored},
                              .unsetEnvironment = {"DISPLAY"}});
     const Image drawn = drawnAt(1600, 1200);
+    // NOTE: Debian 13's weston draws its pointer over the window, whatever
+    // X's pointer does: what differs may be one box of its size (32 x 32 at
+    // scale 1), and nothing else.
+    const auto sameButThePointer = [&](const Image& client) {
+        if (client.width != drawn.width || client.height != drawn.height) return false;
+        int left = client.width, right = -1, top = client.height, bottom = -1;
+        for (int y = 0; y < client.height; ++y)
+            for (int x = 0; x < client.width; ++x)
+                if (client.at(x, y) != drawn.at(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return right < 0 || (right - left < 64 && bottom - top < 64);
+    };
     std::optional<Image> client;
     const auto shown = pictureOnce(desktop, output, [&](const Image& picture) {
         client = clientAreaIn(picture);
-        return client && *client == drawn;
+        return client && sameButThePointer(*client);
     }, 30s);
     ASSERT_TRUE(shown);
     ASSERT_TRUE(client) << "no yellow in weston's output";
     EXPECT_EQ(client->width, 1600);
     EXPECT_EQ(client->height, 1200);
-    EXPECT_TRUE(*client == drawn) << "shown: " << pictures::save(*client, "wayland-scaled-client")
-                                  << ", drawn: " << pictures::save(drawn, "wayland-scaled-drawn");
+    EXPECT_TRUE(sameButThePointer(*client)) << "shown: " << pictures::save(*client, "wayland-scaled-client")
+                                            << ", drawn: " << pictures::save(drawn, "wayland-scaled-drawn");
     program.kill(SIGTERM);
     EXPECT_EQ(program.exitCode(2s), 0);
     expectEveryBufferAttachedIs(program.errors(), 1600, 1200);

@@ -148,6 +148,8 @@ OwnSway::OwnSway(int width, int height, double scale) {
                 m_socket = entry.path().filename().string();
         return !m_socket.empty() || m_server->exitCode(0ms);
     }, 15s) && !m_server->exitCode(0ms);
+    // Windows open on the focused output, which a newer sway makes the last one added.
+    m_ready = m_ready && waitFor([&] { return command("focus output HEADLESS-1"); }, 10s);
 }
 
 bool OwnSway::command(const std::string& command) {
