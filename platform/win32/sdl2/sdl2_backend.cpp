@@ -111,7 +111,9 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
     // The window is its size in logical pixels: on a scaled X11 desktop that
     // many times larger in the server's, hidden still.
     if (m_scale != 1) {
-        SDL_SetWindowPosition(sdl, int(std::lround(position.x * m_scale)), int(std::lround(position.y * m_scale)));
+        const auto onScreen = [](LONG coordinate) { return coordinate > -32768 && coordinate < 32768; };
+        if (onScreen(position.x) && onScreen(position.y))  // not a placement left to SDL or the window manager
+            SDL_SetWindowPosition(sdl, int(std::lround(position.x * m_scale)), int(std::lround(position.y * m_scale)));
         SDL_SetWindowSize(sdl, int(std::lround(size.width * m_scale)), int(std::lround(size.height * m_scale)));
     }
     Window& record = m_windows[window];
