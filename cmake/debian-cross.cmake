@@ -19,17 +19,15 @@ endif()
 list(GET row 1 prefix)
 list(GET row 2 multiarch)
 list(GET row 3 CMAKE_SYSTEM_PROCESSOR)
-list(GET row 4 qemu)
 
 set(CMAKE_C_COMPILER ${prefix}-gcc)
 set(CMAKE_CXX_COMPILER ${prefix}-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE ${multiarch})
 # pkg-config's files of that architecture alone, not this machine's.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${multiarch}/pkgconfig:/usr/share/pkgconfig)
-# Its programs run under qemu's user emulation, named outright: the kernel's
-# binfmt handler may not be mounted (containers, CI machines). The loader
-# and libraries are the :ARCH packages' own, where multiarch puts them.
-find_program(VORLAN_QEMU_${qemu} NAMES qemu-${qemu}-static qemu-${qemu})
-if(VORLAN_QEMU_${qemu})
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${VORLAN_QEMU_${qemu}}")
+# Its programs run under qemu's user emulation; the loader and libraries
+# are the :ARCH packages' own, where multiarch puts them.
+vorlan_qemu_for("${VORLAN_DEBIAN_ARCHITECTURE}" emulator)
+if(emulator)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${emulator}")
 endif()

@@ -23,3 +23,19 @@ function(vorlan_debian_architecture name row)
   endforeach()
   set(${row} ${found} PARENT_SCOPE)
 endfunction()
+
+# qemu's user emulator for architecture NAME's programs as EMULATOR, named
+# outright (the kernel's binfmt handler may not be mounted: containers, CI
+# machines); empty where this machine has none.
+function(vorlan_qemu_for name emulator)
+  vorlan_debian_architecture("${name}" row)
+  set(found)
+  if(row)
+    list(GET row 4 qemu)
+    find_program(VORLAN_QEMU_${qemu} NAMES qemu-${qemu}-static qemu-${qemu})
+    if(VORLAN_QEMU_${qemu})
+      set(found "${VORLAN_QEMU_${qemu}}")
+    endif()
+  endif()
+  set(${emulator} "${found}" PARENT_SCOPE)
+endfunction()
