@@ -53,19 +53,22 @@ const browser = await launch();
 
 // DevTools' "Slow 4G" with its processor four times slower: a first visit on
 // a phone, nothing in the cache.
-async function throttle(page) {
-  const session = await page.createCDPSession();
-  await session.send('Network.enable');
+async function throttle(session) {
   await session.send('Network.setCacheDisabled', { cacheDisabled: true });
   await session.send('Network.emulateNetworkConditions', {
     offline: false, latency: 562.5, downloadThroughput: 1.6e6 / 8 * 0.9, uploadThroughput: 750e3 / 8 * 0.9 });
   await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
 }
 
-async function firstPicture(url, { slow = false } = {}) {
+// A first visit unless `kept`: the page's service worker, which keeps its
+// files after a first visit, is passed by; kept, it serves them.
+async function firstPicture(url, { slow = false, kept = false } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 600 });
-  if (slow) await throttle(page);
+  const session = await page.createCDPSession();
+  await session.send('Network.enable');
+  if (!kept) await session.send('Network.setBypassServiceWorker', { bypass: true });
+  if (slow) await throttle(session);
   await page.goto(url, { timeout: 120000 });
   await page.waitForFunction(() => performance.getEntriesByName('vorlan-first-picture').length > 0, { timeout: 120000 });
   // When the picture came, and on the way: the module fetched, the program started.
@@ -122,7 +125,7 @@ const kilobytes = sizes => `${(sizes.reduce((a, b) => a + b) / 1000).toFixed(1)}
 console.log(`page weight as it is ${kilobytes(asItIs)}, after gzip -9 ${kilobytes(weight)} ` +
             `(${pageFiles.map((name, i) => `${name} ${asItIs[i]}, ${weight[i]}`).join('; ')} bytes)`);
 
-const pictures = { program: [], floor: [], wasmFloor: [], fetched: [], started: [] };
+const pictures = { program: [], kept: [], floor: [], wasmFloor: [], fetched: [], started: [] };
 const still = { program: [], floor: [], wasmFloor: [] };
 const beside = (values, floor) => `${(median(values) / median(floor)).toFixed(2)} times`;
 const stillFigure = which => {
@@ -136,6 +139,7 @@ for (let round = 0; round < rounds; ++round) {
   pictures.program.push(program.picture);
   pictures.fetched.push(program.fetched);
   pictures.started.push(program.started);
+  pictures.kept.push((await firstPicture(`${server.url}/vorlan.html`, { kept: true })).picture);
   pictures.floor.push((await firstPicture(`${server.url}/floors/paint-once.html`)).picture);
   pictures.wasmFloor.push((await firstPicture(`${server.url}/bench/floor-paint-once.html`)).picture);
   still.program.push(await mainThreadMs(`${server.url}/vorlan.html`, 5));
@@ -147,7 +151,8 @@ console.log(`first picture after navigation: ${median(pictures.program).toFixed(
             `(${range(pictures.floor)}): ${beside(pictures.program, pictures.floor)}, and one painting it from ` +
             `WebAssembly ${median(pictures.wasmFloor).toFixed(0)} ms: ${beside(pictures.program, pictures.wasmFloor)}; ` +
             `on the way, vorlan.wasm.gz fetched at ${median(pictures.fetched).toFixed(0)} ms, ` +
-            `the program started at ${median(pictures.started).toFixed(0)} ms`);
+            `the program started at ${median(pictures.started).toFixed(0)} ms; a visit served by the page's ` +
+            `service worker ${median(pictures.kept).toFixed(0)} ms (${range(pictures.kept)})`);
 console.log(`a still page's main thread over 5 s, in tasks: ${stillFigure('inTasks')}; ` +
             `its processor time: ${stillFigure('processor')}; its turn each frame ` +
             `${median(still.program.map(m => m.turn)).toFixed(0)} us, the empty loop's ` +

@@ -1,9 +1,12 @@
 // The program in a web page, as a person looking at it would check it, in
 // Debian's Chromium and Firefox ESR, headless (WebKit's tests, through
 // another driver, are webkit_test.mjs): the
-// title, the first picture at any shape, the proportions at any viewport,
-// sharp lines on a high-DPI screen, a hidden page that does nothing, a page
-// served under a strict policy, and a start-up failure said in the page.
+// title, the first picture at any shape, the proportions at any viewport
+// and on paper, sharp lines on a high-DPI screen and on a phone, a hidden
+// page that does nothing, a page served under a strict policy and the
+// policies hosts add, at its folder's address, installable and kept for
+// offline use, and a start-up failure said in the page. And tools/serve-page,
+// as a browser's second visit asks it.
 //   VORLAN_WEB_DIR=build-web/app VORLAN_SNAPSHOT=build/tools/vorlan-snapshot node --test tests/web/
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -11,9 +14,18 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { differingPixels, driverInstalled, driverMissing, engines, launch, presents, presentsSoFar, serve, snapshot } from './support.mjs';
+import { differingPixels, driverInstalled, driverMissing, engines, launch, presents, presentsSoFar, printedPage,
+         redOutlineBox, serve, snapshot, strictPolicy } from './support.mjs';
 
 const pageDir = path.resolve(process.env.VORLAN_WEB_DIR ?? 'build-web/app');
+// The page's files as a host is given them (the web ZIP's), in a folder of their own.
+const copyOfThePage = t => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-page-'));
+  for (const file of fs.readdirSync(pageDir).filter(name => /^(vorlan|index\.html$)/.test(name)))
+    fs.copyFileSync(path.join(pageDir, file), path.join(folder, file));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  return folder;
+};
 const scenes = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-scenes-'));
 const title = 'Vorlan - \u010Cuvanje proporcija';
 // Missing pieces skip the tests on a developer's machine; CI has them all.
@@ -34,14 +46,15 @@ after(async () => {
 });
 
 // A page of the program, its console errors and page errors collected.
-async function openProgram({ width = 800, height = 600, deviceScaleFactor = 1, beforeStart, from = server } = {}) {
+async function openProgram({ width = 800, height = 600, deviceScaleFactor = 1, beforeStart, from = server,
+                             address = 'vorlan.html' } = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
   page.on('pageerror', error => errors.push(error.message));
   await page.setViewport({ width, height, deviceScaleFactor });
   if (beforeStart) await page.evaluateOnNewDocument(beforeStart);
-  await page.goto(`${from.url}/vorlan.html`);
+  await page.goto(`${from.url}/${address}`);
   return { page, errors };
 }
 
@@ -241,6 +254,181 @@ for (const engine of Object.keys(engines)) {
       } finally {
         await zoomed.close();
       }
+    });
+
+    // A printed page has the paper's shape, and browsers print without a
+    // resize: the picture of the screen goes on the paper with its proportions.
+    test('printed on A4, the scene has the proportions it has on the screen', async () => {
+      for (const [width, height] of [[800, 600], [1000, 400]]) {
+        const { page, errors } = await openProgram({ width, height });
+        await presents(page, 1);
+        await showsTheSceneFor(page, width, height);
+        // As source, not a function made in the page, which its policy forbids.
+        const onScreen = await page.evaluate(`(() => {
+          const canvas = document.getElementById('vorlan-window');
+          const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+          return (${redOutlineBox})(data, canvas.width, canvas.height, 4);
+        })()`);
+        const paper = printedPage(await page.pdf({ format: 'A4' }));
+        const printed = redOutlineBox(paper.data, paper.width, paper.height, 3);
+        assert.ok(printed.across > 100, `${width} x ${height}: the red outline printed ${JSON.stringify(printed)}`);
+        assert.ok(Math.abs(printed.ratio / onScreen.ratio - 1) < 0.03,
+                  `${width} x ${height}: the red outline ${printed.ratio.toFixed(3)} as wide as it is tall on paper, ` +
+                  `${onScreen.ratio.toFixed(3)} on the screen`);
+        assert.deepEqual(errors, []);
+        await page.close();
+      }
+    });
+
+    // The policies hosts set beyond the strict one: Trusted Types required,
+    // with any policy allowed, the page's by name, or none at all (the page
+    // then starts, but is not kept for offline use, and the browser says why).
+    test('under a policy that requires Trusted Types, the page starts as under any other', async () => {
+      const requireTrustedTypes = `${strictPolicy}; require-trusted-types-for 'script'`;
+      for (const [policy, keptOffline] of [[requireTrustedTypes, true], [`${requireTrustedTypes}; trusted-types vorlan`, true],
+                                          [`${requireTrustedTypes}; trusted-types 'none'`, false]]) {
+        const from = await serve({ '/scenes/': scenes, '/': pageDir }, { policy });
+        try {
+          const { page, errors } = await openProgram({ from });
+          await presents(page, 1);
+          assert.equal((await showsTheSceneFor(page, 800, 600)).differing, 0, policy);
+          const registered = await page.waitForFunction(
+            () => navigator.serviceWorker.getRegistration().then(registration => Boolean(registration?.active)),
+            { timeout: 10000 }).then(() => true, () => false);
+          assert.equal(registered, keptOffline, `${policy}: kept for offline use`);
+          assert.deepEqual(errors.filter(line => !(!keptOffline && /trusted.types/i.test(line))), [], policy);
+          await page.close();
+        } finally {
+          await from.close();
+        }
+      }
+    });
+
+    // The folder's own address, under a path of the host's, is the page.
+    test('opened at its folder\'s address under a sub-path, the page starts', async () => {
+      const from = await serve({ '/scenes/': scenes, '/apps/vorlan/': pageDir });
+      try {
+        const { page, errors } = await openProgram({ from, address: 'apps/vorlan/' });
+        await presents(page, 1);
+        assert.equal(await page.title(), title);
+        assert.equal((await showsTheSceneFor(page, 800, 600)).differing, 0);
+        assert.deepEqual(errors, []);
+        await page.close();
+      } finally {
+        await from.close();
+      }
+    });
+
+    // Installed, it opens on the whole screen with icons of the sizes phones
+    // and desktops take; Chromium says whether it would install it.
+    test('installable: a manifest with a name, a display for the whole screen and icons of their stated sizes',
+         async () => {
+      const { page, errors } = await openProgram();
+      await presents(page, 1);
+      const manifest = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel="manifest"]');
+        if (!link) return null;
+        const read = await (await fetch(link.href)).json();
+        for (const icon of read.icons) {
+          const image = new Image();
+          image.src = new URL(icon.src, link.href);
+          await image.decode().catch(() => {});
+          icon.loaded = `${image.naturalWidth}x${image.naturalHeight}`;
+        }
+        return read;
+      });
+      assert.ok(manifest, 'a manifest');
+      assert.equal(manifest.name, title);
+      assert.ok(['fullscreen', 'standalone'].includes(manifest.display), manifest.display);
+      const sized = manifest.icons.filter(icon => icon.type === 'image/png');
+      for (const icon of sized) assert.equal(icon.loaded, icon.sizes, icon.src);
+      for (const wanted of ['192x192', '512x512'])
+        assert.ok(sized.some(icon => icon.sizes === wanted && (icon.purpose ?? 'any').includes('any')), wanted);
+      assert.ok(sized.some(icon => icon.sizes === '512x512' && icon.purpose === 'maskable'), 'a maskable icon');
+      if (engine === 'chromium') {
+        const session = await page.createCDPSession();
+        const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+        assert.deepEqual(installabilityErrors, []);
+      }
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+
+    // Opened once, the page opens again with its server gone; the next
+    // release's files replace the kept ones.
+    test('once opened, it opens without its server, and the next release replaces what was kept', async t => {
+      const folder = copyOfThePage(t);
+      let from = await serve({ '/scenes/': scenes, '/': folder });
+      const { port } = new URL(from.url);
+      const kept = async page => page.evaluate(async () => {
+        const names = await caches.keys();
+        const css = await (await fetch('vorlan.css')).text();
+        return { names, marked: css.includes('the next release') };
+      });
+      try {
+        const { page, errors } = await openProgram({ from });
+        await presents(page, 1);
+        await page.waitForFunction(() => navigator.serviceWorker?.controller ||
+                                   navigator.serviceWorker?.getRegistration().then(r => r?.active?.state === 'activated'),
+                                   { timeout: 20000 });
+        const first = await kept(page);
+        assert.equal(first.names.length, 1, JSON.stringify(first.names));
+        await page.close();
+        await from.close();
+        for (const address of ['vorlan.html', '']) {
+          const offline = await openProgram({ from, address });
+          await presents(offline.page, 1);
+          assert.equal(await offline.page.title(), title, `/${address} without a server`);
+          await offline.page.close();
+        }
+        // The next release: other files, and so another service worker.
+        fs.appendFileSync(path.join(folder, 'vorlan.css'), '/* the next release */\n');
+        const worker = path.join(folder, 'vorlan-service-worker.js');
+        fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const release = '([^']*)'/, "const release = '$1-next'"));
+        from = await serve({ '/scenes/': scenes, '/': folder }, { port: Number(port) });
+        // The browser looks for a new service worker a moment after a visit
+        // to the page, while it stays open; the visit after that is the next release's.
+        const visit = await openProgram({ from });
+        await presents(visit.page, 1);
+        await visit.page.waitForFunction(old => caches.keys().then(names => names.length === 1 && names[0] !== old),
+                                         { timeout: 20000 }, first.names[0]).catch(() => {});
+        await visit.page.close();
+        const next = await openProgram({ from });
+        await presents(next.page, 1);
+        const seen = await kept(next.page);
+        await next.page.close();
+        assert.ok(seen.names.length === 1 && seen.names[0] !== first.names[0] && seen.marked,
+                  `kept after the next release: ${JSON.stringify(seen)}, before it: ${first.names}`);
+        assert.deepEqual(errors, []);
+      } finally {
+        await from.close();
+      }
+    });
+
+    // A phone, from what an emulated one can show: the canvas is the
+    // viewport that is seen, at the phone's device pixels, and a pinch over
+    // the picture does not magnify its pixels.
+    test('on a phone, the canvas fills what is seen, sharp, and a pinch does not magnify it', async () => {
+      const page = await browser.newPage();
+      const errors = [];
+      page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
+      await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+      await page.goto(`${server.url}/vorlan.html`);
+      await presents(page, 1);
+      assert.equal((await showsTheSceneFor(page, 1170, 2532)).differing, 0);
+      const fills = () => page.evaluate(() => {
+        const box = document.getElementById('vorlan-window').getBoundingClientRect();
+        return { box: [box.width, box.height], seen: [visualViewport.width, visualViewport.height], scale: visualViewport.scale };
+      });
+      assert.deepEqual(await fills(), { box: [390, 844], seen: [390, 844], scale: 1 });
+      if (engine === 'chromium') {
+        const session = await page.createCDPSession();
+        // Headless Chromium pinches as a touchpad does; a touch pinch it makes does nothing at all.
+        await session.send('Input.synthesizePinchGesture', { x: 195, y: 422, scaleFactor: 2, gestureSourceType: 'mouse' });
+        assert.equal((await fills()).scale, 1, 'pinched');
+      }
+      assert.deepEqual(errors, []);
+      await page.close();
     });
 
     test('a viewport of one pixel, or far larger than a canvas holds, is survived with the proportions kept', async () => {
@@ -452,6 +640,7 @@ for (const engine of Object.keys(engines)) {
       const partialServer = await serve({ '/': partial });
       const withoutStartServer = await serve({ '/': withoutStart });
       const brokenServer = await serve({ '/': pageDir }, { breakOff: /\.wasm(\.gz)?$/ });
+      const noWasmServer = await serve({ '/': pageDir }, { policy: "default-src 'self'; script-src 'self'; style-src 'self'" });
       fs.writeFileSync(path.join(scenes, 'sandboxed.html'), '<!DOCTYPE html><title>sandboxed</title>' +
                        '<link rel="icon" href="/vorlan.svg"><iframe sandbox="allow-scripts" src="/vorlan.html"></iframe>');
       const fromDisk = `file://${pageDir}/vorlan.html`;
@@ -473,6 +662,8 @@ for (const engine of Object.keys(engines)) {
         { how: 'served without its module', url: `${partialServer.url}/vorlan.html`,
           said: /vorlan\.wasm, could not be loaded.*one folder of the server, or serve this folder.*python3 -m http\.server/s },
         { how: 'its download broken off', url: `${brokenServer.url}/vorlan.html`, said: /download .*vorlan\.wasm, broke off.*Reload/ },
+        { how: 'under a policy without \'wasm-unsafe-eval\'', url: `${noWasmServer.url}/vorlan.html`,
+          said: /security policy .*forbids .*compile WebAssembly, so reloading will not help.*'wasm-unsafe-eval' in the policy's script-src/s },
         { how: 'in a frame sandboxed without allow-same-origin', url: `${server.url}/scenes/sandboxed.html`, inFrame: true,
           said: /sandboxed without allow-same-origin.*sandbox="allow-scripts allow-same-origin"/s },
         { how: 'given no memory', url: `${server.url}/vorlan.html`, beforeStart: noMemoryForIt,
@@ -496,7 +687,7 @@ for (const engine of Object.keys(engines)) {
         }
         await page.close();
       }
-      for (const opened of [partialServer, withoutStartServer, brokenServer]) await opened.close();
+      for (const opened of [partialServer, withoutStartServer, brokenServer, noWasmServer]) await opened.close();
       for (const folder of [partial, withoutStart]) fs.rmSync(folder, { recursive: true, force: true });
     });
 
@@ -516,12 +707,16 @@ for (const engine of Object.keys(engines)) {
       fs.rmSync(plain, { recursive: true, force: true });
     });
 
-    test('it tells a screen reader what the picture is, and says it is loading until the first picture', async () => {
-      // A module slow to come (held here for good): the loading words are seen.
+    test('it tells a screen reader what the picture is, and says it is loading until the first picture', async t => {
+      // A module slow to come (held here for good): the loading words are
+      // seen. A first visit: on a server of its own, no service worker has
+      // the module already.
+      const firstVisit = await serve({ '/': pageDir });
+      t.after(() => firstVisit.close());
       const waiting = await browser.newPage();
       await waiting.setRequestInterception(true);
       waiting.on('request', request => { if (!/vorlan\.wasm/.test(new URL(request.url()).pathname)) request.continue(); });
-      waiting.goto(`${server.url}/vorlan.html`).catch(() => {});  // its load never ends
+      waiting.goto(`${firstVisit.url}/vorlan.html`).catch(() => {});  // its load never ends
       const seen = () => {
         const status = document.getElementById('vorlan-status');
         return status && getComputedStyle(status).position === 'fixed' && status.checkVisibility();  // styled, and shown
@@ -549,3 +744,35 @@ for (const engine of Object.keys(engines)) {
     });
   });
 }
+
+// The server the project gives a host to try the page with, asked as a
+// browser on its second visit asks: each file checked, none sent again.
+describe('tools/serve-page', { skip: process.env.CI !== 'true' && !built && `no page built in ${pageDir}` }, () => {
+  test('serves the page at its folder\'s address, and answers a second visit\'s check with 304 and no body', async () => {
+    const { spawn } = await import('node:child_process');
+    const serving = spawn('python3', [new URL('../../tools/serve-page', import.meta.url).pathname, pageDir],
+                          { stdio: ['ignore', 'pipe', 'inherit'] });
+    try {
+      const url = await new Promise((resolve, reject) => {
+        serving.stdout.on('data', data => { const found = /http:\/\/[\d.:]+\//.exec(String(data)); if (found) resolve(found[0]); });
+        serving.once('exit', code => reject(new Error(`serve-page ended with ${code}`)));
+      });
+      for (const file of ['', 'vorlan.html', 'vorlan.css', 'vorlan-start.js', 'vorlan.js', 'vorlan.wasm.gz', 'vorlan.svg',
+                          'vorlan-service-worker.js', 'vorlan.webmanifest', 'vorlan-192.png']) {
+        const first = await fetch(url + file);
+        assert.equal(first.status, 200, `/${file}`);
+        assert.equal(first.headers.get('cache-control'), 'no-cache', `/${file}`);
+        assert.ok(first.headers.get('etag') && first.headers.get('last-modified'), `/${file}: validators`);
+        const body = Buffer.from(await first.arrayBuffer());
+        const fileName = file || 'index.html';
+        assert.ok(body.equals(fs.readFileSync(path.join(pageDir, fileName))), `/${file}: the file`);
+        const again = await fetch(url + file, { headers: { 'If-None-Match': first.headers.get('etag') } });
+        assert.equal(again.status, 304, `/${file} again`);
+        assert.equal((await again.arrayBuffer()).byteLength, 0, `/${file} again: no body`);
+      }
+      assert.equal((await fetch(`${url}CMakeFiles/`)).status, 404, 'nothing else of the folder');
+    } finally {
+      serving.kill();
+    }
+  });
+});

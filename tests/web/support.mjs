@@ -13,30 +13,34 @@ export const driverInstalled = fs.existsSync(new URL('./node_modules/puppeteer-c
 export const driverMissing = 'the tests\' driver is not installed (npm ci in tests/web; scripts/install-deps test does it)';
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.png': 'image/png', '.css': 'text/css', '.svg': 'image/svg+xml', '.gz': 'application/gzip' };
+                '.png': 'image/png', '.css': 'text/css', '.svg': 'image/svg+xml', '.gz': 'application/gzip',
+                '.webmanifest': 'application/manifest+json' };
 
 // What a careful host sets, and what the page must work under.
 export const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
 
-// Serves each folder's files under its prefix ("/" for the first), and
-// nothing else, on a free loopback port, under the strict policy; with
+// Serves each folder's files under its prefix ("/" for the first), a
+// folder's address its index.html, and nothing else, on a free loopback port
+// (or `port`), under the strict policy (or `policy`); with
 // `compress`, every response gzipped to a browser that takes it, as many
 // hosts serve; with `gzAsEncoding`, a file ending .gz as the file before that
 // ending, gzip-encoded, as a host that takes the ending for an encoding does;
 // with `wasmAs`, a .wasm file as that type, as a host that does not know the
 // ending says; with `breakOff`, a file whose path it matches broken off
 // halfway, its connection lost.
-export async function serve(folders, { compress = false, gzAsEncoding = false, wasmAs, breakOff } = {}) {
+export async function serve(folders, { compress = false, gzAsEncoding = false, wasmAs, breakOff, policy = strictPolicy,
+                                      port = 0 } = {}) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://localhost');
     for (const [prefix, folder] of Object.entries(folders)) {
       if (!url.pathname.startsWith(prefix)) continue;
-      const file = path.join(folder, path.normalize(decodeURIComponent(url.pathname.slice(prefix.length))));
+      const name = decodeURIComponent(url.pathname.slice(prefix.length));
+      const file = path.join(folder, path.normalize(name === '' || name.endsWith('/') ? `${name}index.html` : name));
       if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) break;
       const encoded = gzAsEncoding && file.endsWith('.gz');
       const extension = path.extname(encoded ? file.slice(0, -3) : file);
       const headers = { 'Content-Type': (extension === '.wasm' && wasmAs) || types[extension] || 'application/octet-stream',
-                        'Content-Security-Policy': strictPolicy, 'X-Content-Type-Options': 'nosniff',
+                        'Content-Security-Policy': policy, 'X-Content-Type-Options': 'nosniff',
                         ...(encoded && { 'Content-Encoding': 'gzip' }) };
       if (compress && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
         response.writeHead(200, { ...headers, 'Content-Encoding': 'gzip', Vary: 'Accept-Encoding' });
@@ -56,7 +60,7 @@ export async function serve(folders, { compress = false, gzAsEncoding = false, w
     response.writeHead(404);
     response.end();
   });
-  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  await new Promise(resolve => server.listen(port, '127.0.0.1', resolve));
   // NOTE: Chromium opens connections ahead of its requests; one that never
   // sent a request kept close() waiting for minutes (a test of 3 s took
   // 112 s in CI), so the connections are ended with the server.
@@ -150,3 +154,37 @@ export async function presents(page, count, timeout = 10000) {
 }
 
 export const presentsSoFar = page => page.evaluate(() => globalThis.Module?.vorlanPage?.presents ?? 0);
+
+// The box of the red outline's pixels in a picture of `channels` bytes a
+// pixel, and its width over its height: the scene's proportions, however
+// large or blended it was drawn. Self-contained, for a page to run too.
+export function redOutlineBox(data, width, height, channels) {
+  let left = width, right = -1, top = height, bottom = -1;
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) {
+      const at = (y * width + x) * channels;
+      if (data[at] > 180 && data[at + 1] < 90 && data[at + 2] < 90) {
+        left = Math.min(left, x); right = Math.max(right, x);
+        top = Math.min(top, y); bottom = Math.max(bottom, y);
+      }
+    }
+  const across = right - left + 1, down = bottom - top + 1;
+  return { left, top, across, down, ratio: across / down };
+}
+
+// The first page of a PDF as the picture a printer puts on paper, at `dpi`,
+// through poppler's pdftoppm: { width, height, data } of RGB bytes.
+export function printedPage(pdf, dpi = 100) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-printed-'));
+  try {
+    fs.writeFileSync(path.join(folder, 'page.pdf'), pdf);
+    execFileSync('pdftoppm', ['-r', String(dpi), '-f', '1', '-l', '1', '-singlefile', path.join(folder, 'page.pdf'),
+                              path.join(folder, 'page')]);
+    const ppm = fs.readFileSync(path.join(folder, 'page.ppm'));
+    // P6, width, height, 255, one whitespace byte, then the pixels.
+    const header = ppm.subarray(0, 64).toString('latin1').match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+    return { width: Number(header[1]), height: Number(header[2]), data: ppm.subarray(header[0].length) };
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}

@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { countDifferingPixels, serve, snapshot } from './support.mjs';
+import { countDifferingPixels, printedPage, redOutlineBox, serve, snapshot, strictPolicy } from './support.mjs';
 
 const pageDir = path.resolve(process.env.VORLAN_WEB_DIR ?? 'build-web/app');
 const webDriver = process.env.WEBKIT_WEBDRIVER || '/usr/bin/WebKitWebDriver';
@@ -99,6 +99,47 @@ describe('the window is the page, in WebKit', { skip }, () => {
     assert.equal(seen.differing, 0, JSON.stringify(seen));
   });
 
+  // A host's stricter policies, and the folder's own address under a path of
+  // the host's: the first picture as from anywhere else.
+  test('under a policy that requires Trusted Types, and at its folder\'s address, the page starts', async () => {
+    const requireTrustedTypes = `${strictPolicy}; require-trusted-types-for 'script'; trusted-types vorlan`;
+    for (const [how, serving, address] of [['Trusted Types required', { policy: requireTrustedTypes }, 'vorlan.html'],
+                                           ['its folder\'s address', {}, 'apps/vorlan/']]) {
+      const from = await serve({ '/scenes/': scenes, '/apps/vorlan/': pageDir, '/': pageDir }, serving);
+      try {
+        await driver.switchTo().defaultContent();
+        await driver.get(`${from.url}/${address}`);
+        assert.ok(await untilTrue(async () => (await presentsSoFar()) >= 1), `${how}: a first picture`);
+        assert.equal(await driver.getTitle(), title, how);
+      } finally {
+        await from.close();
+      }
+    }
+  });
+
+  // Printed, the picture has its proportions on the paper's other shape.
+  test('printed on A4, the scene has the proportions it has on the screen', async t => {
+    await driver.switchTo().defaultContent();
+    await driver.get(`${server.url}/vorlan.html`);
+    assert.ok(await untilTrue(async () => (await presentsSoFar()) >= 1), 'a first picture');
+    const onScreen = await driver.executeScript(`
+      const canvas = document.getElementById('vorlan-window');
+      const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+      return (${redOutlineBox})(data, canvas.width, canvas.height, 4);`);
+    let pdf;
+    try {
+      pdf = Buffer.from(await driver.printPage({ width: 21.0, height: 29.7 }), 'base64');
+    } catch (error) {
+      t.skip(`WebKit's driver does not print: ${error.message}`);
+      return;
+    }
+    const paper = printedPage(pdf);
+    const printed = redOutlineBox(paper.data, paper.width, paper.height, 3);
+    assert.ok(printed.across > 100, JSON.stringify(printed));
+    assert.ok(Math.abs(printed.ratio / onScreen.ratio - 1) < 0.03,
+              `${printed.ratio.toFixed(3)} as wide as it is tall on paper, ${onScreen.ratio.toFixed(3)} on the screen`);
+  });
+
   // Shapes a window of this browser cannot take, in frames of that size:
   // wide, tall, odd, and a pixel ratio's worth of device pixels on a frame
   // a fraction of a CSS pixel wide (as a zoom makes it).
@@ -118,6 +159,7 @@ describe('the window is the page, in WebKit', { skip }, () => {
       fs.copyFileSync(path.join(pageDir, file), path.join(partial, file));
     const partialServer = await serve({ '/': partial });
     const brokenServer = await serve({ '/': pageDir }, { breakOff: /\.wasm(\.gz)?$/ });
+    const noWasmServer = await serve({ '/': pageDir }, { policy: "default-src 'self'; script-src 'self'; style-src 'self'" });
     // The status's words, or where the start script never ran, the words that say so.
     const status = () => driver.executeScript(`
       const shown = element => element && !element.hidden && getComputedStyle(element).display !== 'none';
@@ -129,6 +171,8 @@ describe('the window is the page, in WebKit', { skip }, () => {
           said: /vorlan\.wasm, could not be loaded.*python3 -m http\.server/s },
         { how: 'its download broken off', open: () => driver.get(`${brokenServer.url}/vorlan.html`),
           said: /download .*vorlan\.wasm, broke off.*Reload/ },
+        { how: 'under a policy without \'wasm-unsafe-eval\'', open: () => driver.get(`${noWasmServer.url}/vorlan.html`),
+          said: /security policy .*forbids .*compile WebAssembly, so reloading will not help.*'wasm-unsafe-eval'/s },
         // WebKit takes 'self' in a sandboxed document for its opaque origin,
         // and refuses the page its start script under the strict policy.
         { how: 'in a frame sandboxed without allow-same-origin',
@@ -145,6 +189,7 @@ describe('the window is the page, in WebKit', { skip }, () => {
       await driver.switchTo().defaultContent();
       await partialServer.close();
       await brokenServer.close();
+      await noWasmServer.close();
       fs.rmSync(partial, { recursive: true, force: true });
     }
   });

@@ -135,8 +135,7 @@ EM_JS(int, putPixels, (const void* rgba, int width, int height, int top, int row
     if (top + rows < height) return 1;
     if (page.presents++ == 0) {
         performance.mark('vorlan-first-picture');
-        const loading = document.getElementById('vorlan-status');
-        if (loading) loading.hidden = true;  // it said the page was loading
+        if (Module.vorlanFirstPicture) Module.vorlanFirstPicture();
     }
     return 1;
 });

@@ -52,6 +52,15 @@
     say('Vorlan is a program that runs in the page: this needs WebAssembly, which this browser does not offer.');
     return;
   }
+  // WebKit refuses at the instance, Chromium and Firefox already at the module.
+  const compilesWebAssembly = () => {
+    try {
+      return new WebAssembly.Instance(new WebAssembly.Module(Uint8Array.of(0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00)))
+        instanceof WebAssembly.Instance;
+    } catch {
+      return false;
+    }
+  };
   // How the module's download went, for the words where it failed.
   const download = { brokeOff: false, arrived: false };
   const moduleNotLoaded = error => {
@@ -65,6 +74,12 @@
       cannotStart(reason, 'Vorlan cannot start in this frame: it is sandboxed without allow-same-origin, so the ' +
                   'browser keeps the page from loading its own program, vorlan.wasm. The page that embeds it ' +
                   'needs ', { code: 'sandbox="allow-scripts allow-same-origin"' }, ' on its frame, or no sandbox.');
+    // A site whose policy lets no WebAssembly be compiled refuses the page
+    // even an empty module: no reload will change that.
+    else if (error instanceof WebAssembly.CompileError && !compilesWebAssembly())
+      cannotStart(reason, 'Vorlan cannot start: this site\'s security policy (its Content-Security-Policy) forbids ' +
+                  'the page to compile WebAssembly, so reloading will not help. Its host must allow it, with ',
+                  { code: "'wasm-unsafe-eval'" }, ' in the policy\'s script-src.');
     else if (download.brokeOff)
       cannotStart(reason, 'Vorlan cannot start: the download of its program, vorlan.wasm, broke off before the ' +
                   'end. Reload the page to try again.');
@@ -122,8 +137,8 @@
   // The module's bytes: over HTTP, compiled as they arrive, from this moment
   // on, while the script that instantiates it loads and runs; from disk
   // (which Firefox allows a page beside it), read whole. Over HTTP they
-  // travel gzipped (some 45 KB for 100: many servers send files as they
-  // are) and are inflated as they arrive; a browser that cannot inflate a
+  // travel gzipped (less than half the size: many servers send files as
+  // they are) and are inflated as they arrive; a browser that cannot inflate a
   // stream, or a server without the gzipped file, gives them as they are.
   const compiled = location.protocol === 'file:'
     ? new Promise((resolve, reject) => {
@@ -181,8 +196,38 @@
   addEventListener('unhandledrejection', event => {
     if (Module.vorlanStopSaid && event.reason instanceof WebAssembly.RuntimeError) event.preventDefault();
   });
-  const script = document.createElement('script');
-  script.src = 'vorlan.js';
+  // Once the first picture is on the screen, and not before it: the page's
+  // files are kept for a visit without a network. A browser or a site that
+  // allows no service worker (a private window, a frame of another origin,
+  // a policy without worker-src) only loses that.
+  // NOTE: a host that requires Trusted Types takes a worker's address only
+  // from a policy, and one that lists its policies must list this one's
+  // name, vorlan; it makes that one address and nothing else.
+  const worker = 'vorlan-service-worker.js';
+  const workerAddress = () => globalThis.trustedTypes?.createPolicy
+    ? trustedTypes.createPolicy('vorlan', {
+      createScriptURL: address => {
+        if (address !== worker) throw new TypeError(`not the page's service worker: ${address}`);
+        return address;
+      },
+    }).createScriptURL(worker)
+    : worker;
+  const keepForOffline = () => {
+    try {
+      if (!navigator.serviceWorker || !isSecureContext) return;
+      navigator.serviceWorker.register(workerAddress())
+        .catch(error => console.warn(`vorlan: the page is not kept for offline use: ${error?.message ?? error}`));
+    } catch (error) {
+      // An origin of its own (a sandboxed frame) may not even ask; a host
+      // may allow no policy of this name.
+      console.warn(`vorlan: the page is not kept for offline use: ${error?.message ?? error}`);
+    }
+  };
+  Module.vorlanFirstPicture = () => {
+    status.hidden = true;  // it said the page was loading
+    setTimeout(keepForOffline);
+  };
+  const script = document.importNode(document.getElementById('vorlan-program').content, true).firstElementChild;
   script.onerror = () => {
     if (location.protocol === 'file:')
       cannotStart('vorlan.js could not be loaded', 'Vorlan cannot start from a file opened on disk here. ',
