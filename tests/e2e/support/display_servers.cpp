@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -38,29 +40,50 @@ bool canRun(Zenity zenity) {
     return false;
 }
 
+namespace {
+
+// The display numbers the tests' X servers may take, where a shared machine
+// keeps them to a range (VORLAN_TEST_DISPLAYS=FIRST-LAST); none given, any free one.
+std::vector<std::string> displayNumbersToTry() {
+    const char* range = std::getenv("VORLAN_TEST_DISPLAYS");
+    int first = 0, last = -1;
+    if (!range || std::sscanf(range, "%d-%d", &first, &last) != 2 || first < 0 || last < first) return {""};
+    std::vector<std::string> numbers;
+    for (int number = first; number <= last; ++number) numbers.push_back(":" + std::to_string(number));
+    return numbers;
+}
+
+}  // namespace
+
 OwnXServer::OwnXServer(int depth, int width, int height, std::vector<std::string> options, std::string limit) {
-    // NOTE: Xvfb picks a display number no other server holds and writes it
-    // once it listens. A number picked here from the lock files would race
-    // another test's server, and one in another mount namespace (a chroot
-    // sharing /tmp/.X11-unix) has its lock files where none are seen.
-    char numberFile[] = "/tmp/vorlan-display-XXXXXX";
-    const int file = mkstemp(numberFile);
-    if (file < 0) return;
-    close(file);
-    char screen[64];
-    std::snprintf(screen, sizeof(screen), "%dx%dx%d", width, height, depth);
-    const std::string run = "exec \"$0\" \"$@\" 3>'" + std::string(numberFile) + "'";
-    Launch launch{.command = {"/bin/sh", "-c", limit.empty() ? run : limit + "; " + run, "/usr/bin/Xvfb", "-displayfd",
-                              "3", "-screen", "0", screen, "-nolisten", "tcp"}};
-    launch.command.insert(launch.command.end(), options.begin(), options.end());
-    m_server = std::make_unique<LaunchedProgram>(launch);
-    std::string number;
-    m_ready = waitFor([&] {
-        std::ifstream written(numberFile);
-        return (std::getline(written, number) && !written.eof()) || m_server->exitCode(0ms);
-    }, 30s) && !m_server->exitCode(0ms) && !number.empty();
-    std::filesystem::remove(numberFile);
-    m_display = ":" + number;
+    // NOTE: Xvfb picks a display number no other server holds, or takes the
+    // one it is given if none does, and writes it once it listens. A number
+    // judged free here from the lock files would race another test's server,
+    // and one in another mount namespace (a chroot sharing /tmp/.X11-unix)
+    // has its lock files where none are seen; so Xvfb is asked, and in a
+    // range each number is tried in turn.
+    for (const std::string& asked : displayNumbersToTry()) {
+        char numberFile[] = "/tmp/vorlan-display-XXXXXX";
+        const int file = mkstemp(numberFile);
+        if (file < 0) return;
+        close(file);
+        char screen[64];
+        std::snprintf(screen, sizeof(screen), "%dx%dx%d", width, height, depth);
+        const std::string run = "exec \"$0\" \"$@\" 3>'" + std::string(numberFile) + "'";
+        Launch launch{.command = {"/bin/sh", "-c", limit.empty() ? run : limit + "; " + run, "/usr/bin/Xvfb"}};
+        if (!asked.empty()) launch.command.push_back(asked);
+        launch.command.insert(launch.command.end(), {"-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"});
+        launch.command.insert(launch.command.end(), options.begin(), options.end());
+        m_server = std::make_unique<LaunchedProgram>(launch);
+        std::string number;
+        m_ready = waitFor([&] {
+            std::ifstream written(numberFile);
+            return (std::getline(written, number) && !written.eof()) || m_server->exitCode(0ms);
+        }, 30s) && !m_server->exitCode(0ms) && !number.empty();
+        std::filesystem::remove(numberFile);
+        m_display = ":" + number;
+        if (m_ready) return;
+    }
 }
 
 namespace {
