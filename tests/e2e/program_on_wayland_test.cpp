@@ -342,6 +342,60 @@ TEST(OnAScaledSwayOutput, TheWindowIsDrawnInItsOutputsPixelsResizedMovedAndClose
     }
 }
 
+// The bytes of the program's client-area memory it has mapped, as the
+// kernel lists them: what it keeps for its window's buffers.
+std::size_t clientAreaMemory(pid_t program) {
+    std::ifstream maps("/proc/" + std::to_string(program) + "/maps");
+    std::size_t bytes = 0;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("/memfd:vorlan client area") == std::string::npos) continue;
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2) bytes += to - from;
+    }
+    return bytes;
+}
+
+// Resized far beyond its outputs, the window's buffers stay the outputs'
+// size at most; shrunk again, the memory of the large ones is given back
+// while the scene stands still, and the scene shows at the new size.
+TEST(OnASwayOutput, AWindowFarLargerThanItsOutputsStaysBoundedAndGivesItsMemoryBackWhenShrunk) {
+    const bool installed = std::filesystem::exists("/usr/bin/sway") && std::filesystem::exists("/usr/bin/grim");
+    ::needs(installed, "sway and grim", "scripts/install-deps test installs them");
+    if (IsSkipped()) return;
+    OwnSway sway(1600, 1200, 1);
+    ASSERT_TRUE(sway.ready()) << "sway did not start; see its log in " << sway.runtimeDirectory();
+    LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                             .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + sway.socket(),
+                                                  "XDG_RUNTIME_DIR=" + sway.runtimeDirectory(), thirdPartyLeaksIgnored},
+                             .unsetEnvironment = {"DISPLAY"}});
+    const auto shows = [&](int width, int height) {
+        const Image drawn = drawnAt(width, height);
+        return waitFor([&] {
+            const auto picture = sway.picture();
+            const auto client = picture ? clientAreaIn(*picture) : std::nullopt;
+            return client && *client == drawn;
+        }, 30s);
+    };
+    ASSERT_TRUE(shows(800, 600)) << program.errors();
+    // Both outputs side by side: 2600 x 1200 pixels, three buffers of it at most.
+    const std::size_t outputsBuffers = 3 * std::size_t(2600) * 1200 * 4;
+    ASSERT_TRUE(sway.command("[title=\"^Vorlan\"] resize set 12000 9000"));
+    std::size_t large = 0;
+    EXPECT_TRUE(waitFor([&] { return (large = clientAreaMemory(program.pid())) > 3 * std::size_t(800) * 600 * 4; }, 30s))
+        << large << " bytes at 12000 x 9000; " << program.errors();
+    std::this_thread::sleep_for(1s);  // every frame of the new size drawn
+    large = clientAreaMemory(program.pid());
+    EXPECT_LE(large, outputsBuffers);
+    ASSERT_TRUE(sway.command("[title=\"^Vorlan\"] resize set 400 300"));
+    EXPECT_TRUE(shows(400, 300)) << program.errors();
+    const std::size_t smallBuffers = 3 * std::size_t(400) * 300 * 4;
+    std::size_t kept = 0;
+    EXPECT_TRUE(waitFor([&] { return (kept = clientAreaMemory(program.pid())) <= smallBuffers; }, 10s))
+        << kept << " bytes kept at 400 x 300, " << large << " at the largest";
+    ASSERT_TRUE(sway.command("[title=\"^Vorlan\"] kill"));
+    EXPECT_EQ(program.exitCode(10s), 0) << program.errors();
+}
+
 TEST_F(OnWestonShown, AConnectionHandedOverInWaylandSocketIsTaken) {
     const int connection = weston.connect();
     ASSERT_GE(connection, 0);

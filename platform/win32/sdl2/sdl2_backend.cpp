@@ -290,6 +290,8 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
             default: break;
         }
     }
+    for (auto& [window, record] : m_windows)
+        if (record.presenter) record.presenter->giveBackUnusedMemory();
     // A window another client destroyed is closed, as far as the person is
     // concerned: the program hears it as a close, once.
     for (auto& [window, record] : m_windows)

@@ -26,6 +26,9 @@ public:
     virtual bool present() = 0;
     // The whole client area in one colour (0x00RRGGBB), shown at once.
     virtual void fill(std::uint32_t color) = 0;
+    // Lets go of memory the window no longer shows, between frames: a still
+    // scene draws none that would.
+    virtual void giveBackUnusedMemory() {}
 };
 
 // The first way that works for this window, in order of cost, from the

@@ -150,6 +150,7 @@ OwnSway::OwnSway(int width, int height, double scale) {
         << "workspace 1 output HEADLESS-1\n"
         << "workspace 2 output HEADLESS-2\n"
         << "for_window [title=\"^Vorlan\"] floating enable\n"
+        << "floating_maximum_size -1 x -1\n"  // a window may be larger than all the outputs
         << "default_border none\n";
     if (asRoot && (chown(directory, nobody, nobody) != 0 || chown((m_runtimeDirectory + "/config").c_str(), nobody, nobody) != 0))
         return;

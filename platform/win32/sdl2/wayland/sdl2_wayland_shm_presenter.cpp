@@ -182,9 +182,21 @@ public:
             wl_surface_damage(m_surface, 0, 0, INT32_MAX, INT32_MAX);
         wl_surface_commit(m_surface);
         drawn->busy = true;
+        m_shownSize = drawn->size;
         // What a full socket holds back goes with SDL's next flush; only a
         // connection that is gone means the picture went nowhere.
         return wl_display_flush(m_display) >= 0 || errno == EAGAIN;
+    }
+
+    // NOTE: once the window has shrunk, the buffers of its old size come
+    // back from the compositor after the first frame at the new one, and a
+    // still scene draws no frame after that to find them free: 128 MB of a
+    // maximised 8K window stayed for as long as the scene stood still. The
+    // releases SDL's pump read are heard here instead, each turn.
+    void giveBackUnusedMemory() override {
+        if (wl_display_dispatch_queue_pending(m_display, m_queue) < 0) return;
+        for (ShmBuffer& buffer : m_buffers)
+            if (buffer.buffer && !buffer.busy && &buffer != m_locked && buffer.size != m_shownSize) drop(buffer);
     }
 
     void fill(std::uint32_t color) override {
@@ -311,6 +323,7 @@ private:
     std::array<ShmBuffer, 3> m_buffers;
     ShmBuffer* m_locked = nullptr;
     ClientSize m_windowSize;  // when last locked
+    ClientSize m_shownSize;   // of the buffer last shown
 };
 
 }  // namespace
