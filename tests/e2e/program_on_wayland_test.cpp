@@ -396,6 +396,29 @@ TEST(OnASwayOutput, AWindowFarLargerThanItsOutputsStaysBoundedAndGivesItsMemoryB
     EXPECT_EQ(program.exitCode(10s), 0) << program.errors();
 }
 
+// Mesa with no driver it can load (its folder empty): SDL 2.26 makes a
+// Wayland window only through EGL, so none can be made. The program says
+// so in its one line, naming what is missing, with none of Mesa's words
+// (nor its blank line) before it, and no box where none can be shown.
+TEST_F(OnWestonShown, WithoutAnEglDriverItSaysSoInOneLineOfItsOwn) {
+    char drivers[] = "/tmp/vorlan-no-dri-XXXXXX";
+    ASSERT_TRUE(mkdtemp(drivers));
+    LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                             .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
+                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
+                                                  std::string("LIBGL_DRIVERS_PATH=") + drivers,
+                                                  pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
+                             .unsetEnvironment = {"DISPLAY", "EGL_LOG_LEVEL"}});
+    const auto ended = program.exitCode(10s);
+    std::filesystem::remove(drivers);
+    EXPECT_EQ(ended, 1);
+    const std::string said = program.errors();
+    EXPECT_EQ(said.rfind("vorlan: cannot create the window: ", 0), 0u) << said;
+    EXPECT_NE(said.find("EGL"), std::string::npos) << said;
+    EXPECT_NE(said.find("libegl-mesa0"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 TEST_F(OnWestonShown, AConnectionHandedOverInWaylandSocketIsTaken) {
     const int connection = weston.connect();
     ASSERT_GE(connection, 0);

@@ -56,6 +56,10 @@ bool Sdl2WindowBackend::open(std::string& error) {
     // cost before the first picture. The program reads no text, so it needs
     // no compose sequences.
     m_noComposeSequences = std::make_unique<EmptyComposeTable>();
+    // NOTE: Mesa's EGL writes its warnings on stderr (a driver it cannot
+    // load: a line and a blank one), where the program says why in its own
+    // line; a person who sets EGL_LOG_LEVEL keeps what they set.
+    setenv("EGL_LOG_LEVEL", "fatal", 0);
     // Each driver started on its own, so that one that works spares asking
     // the next anything: a Wayland compositor that would hang or crash SDL
     // is not even looked at where X11 comes first and answers.
@@ -88,13 +92,27 @@ HWND Sdl2WindowBackend::findById(unsigned id) const {
     return nullptr;
 }
 
+namespace {
+
+// NOTE: SDL 2.26 makes every Wayland window an EGL one, and where Mesa has
+// no driver it can load says only "EGL not initialized".
+std::string whyNoWindow() {
+    const std::string sdls = SDL_GetError();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && SDL_strcasecmp(driver, "wayland") == 0 && sdls.find("EGL") != std::string::npos)
+        return wordsFor<Why::NoEglForWaylandWindow>(linkedSdlVersion().c_str(), sdls.c_str());
+    return sdls;
+}
+
+}  // namespace
+
 bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, POINT position,
                                      ClientSize size, bool resizable, std::string& error) {
     const Uint32 flags = SDL_WINDOW_HIDDEN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
     SDL_Window* sdl = SDL_CreateWindow(utf8Title.c_str(), position.x, position.y, size.width,
                                        size.height, flags);
     if (!sdl) {
-        error = SDL_GetError();
+        error = whyNoWindow();
         return false;
     }
     SDL_SysWMinfo info;

@@ -26,7 +26,7 @@ bool isWayland(const std::string& driver) { return SDL_strcasecmp(driver.c_str()
 bool sdlCrashesWithoutASeat(std::string& version) {
     SDL_version linked;
     SDL_GetVersion(&linked);
-    version = std::to_string(linked.major) + "." + std::to_string(linked.minor) + "." + std::to_string(linked.patch);
+    version = linkedSdlVersion();
     return SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) < SDL_VERSIONNUM(2, 32, 0);
 }
 
@@ -158,6 +158,12 @@ std::string NoDriverStarted::said() const {
     std::string text = places.empty() ? "" : wordsFor<Why::NoServerAnswers>(places.c_str());
     for (const std::string& reason : reasons) text += (text.empty() ? "" : ", and ") + reason;
     return text;
+}
+
+std::string linkedSdlVersion() {
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    return std::to_string(linked.major) + "." + std::to_string(linked.minor) + "." + std::to_string(linked.patch);
 }
 
 }  // namespace win32

@@ -40,4 +40,7 @@ struct NoDriverStarted {
 // connection `held` keeps, to be let go once SDL has its own.
 bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, X11Connection& held);
 
+// The SDL the program runs with, as "2.26.5".
+std::string linkedSdlVersion();
+
 }  // namespace win32
