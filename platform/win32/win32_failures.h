@@ -36,6 +36,7 @@
     X(AuthorityNotAFile,    "its authorisation file %s is not a regular file")                                 \
     X(AuthorityTooLarge,    "its authorisation file %s is %u MB, more than one holds (%u MB at most)")         \
     X(CompositorWithoutSeat, "the Wayland compositor at %s has no seat, which SDL %s cannot start without")    \
+    X(CompositorClosedConnection, "the Wayland compositor at %s closed the connection as the program started") \
     X(NoEglForWaylandWindow, "SDL %s makes a Wayland window only through EGL, which cannot start here (%s): "  \
                              "Mesa's EGL and its drivers (libegl-mesa0, libgl1-mesa-dri) are missing or cannot load") \
     /* Why a window cannot be presented to */                                                                  \

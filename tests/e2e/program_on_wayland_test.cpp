@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "cutting_wayland_proxy.h"
 #include "display_servers.h"
 #include "pictures.h"
 #include "shell_command.h"
@@ -417,6 +418,44 @@ TEST_F(OnWestonShown, WithoutAnEglDriverItSaysSoInOneLineOfItsOwn) {
     EXPECT_NE(said.find("EGL"), std::string::npos) << said;
     EXPECT_NE(said.find("libegl-mesa0"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// A compositor that drops the program while it starts (it crashed, or
+// dropped the client): the connection cut after the compositor's first N
+// messages, on the program's own first look at it, or on SDL's, with
+// libdecor drawing the frame and without. Each ends with 1 and one line of
+// the program's, within a few seconds: no crash of SDL's or libdecor's, no
+// wait spinning on the dead connection, no reason that blames EGL.
+TEST_F(OnWestonShown, ACompositorThatDropsTheProgramAsItStartsEndsItWithOneAndALine) {
+    const std::string proxied = "WAYLAND_DISPLAY=wayland-cutting-proxy";
+    const struct {
+        int connection;  // 0: the program's own look; 1: SDL's
+        std::vector<int> messages;
+        std::string said;
+    } cases[] = {
+        {0, {0, 1, 8}, "vorlan: cannot open a window: no display available (the Wayland compositor at " + proxied +
+                           " closed the connection as the program started)\n"},
+        {1, {0, 1, 2, 3, 8, 16, 32, 48, 64, 96, 128},
+         "vorlan: lost the connection to the Wayland compositor at " + proxied +
+             ": it closed the connection as the program started\n"},
+    };
+    for (const auto& c : cases)
+        for (const int messages : c.messages)
+            for (const bool libdecor : {true, false}) {
+                SCOPED_TRACE("connection " + std::to_string(c.connection) + " cut after " + std::to_string(messages) +
+                             " messages" + (libdecor ? ", libdecor" : ", no libdecor"));
+                CuttingWaylandProxy proxy(weston.runtimeDirectory(), weston.socket(), c.connection, messages);
+                ASSERT_TRUE(proxy.listening());
+                LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                                         .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + proxy.socket(),
+                                                              "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
+                                                              std::string("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=") + (libdecor ? "1" : "0"),
+                                                              pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
+                                         .unsetEnvironment = {"DISPLAY"}});
+                EXPECT_EQ(program.exitCode(15s), 1);
+                EXPECT_TRUE(proxy.cut());
+                EXPECT_EQ(program.errors(), c.said);
+            }
 }
 
 TEST_F(OnWestonShown, AConnectionHandedOverInWaylandSocketIsTaken) {

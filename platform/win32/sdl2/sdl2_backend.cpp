@@ -71,10 +71,13 @@ bool Sdl2WindowBackend::open(std::string& error) {
         // Over an SDL_VIDEODRIVER that is set but empty, which SDL would take
         // as leave to try every driver it has.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, attempt.driver.c_str(), SDL_HINT_OVERRIDE);
+        if (SDL_strcasecmp(attempt.driver.c_str(), "wayland") == 0) m_startGuard = std::make_unique<WaylandStartGuard>();
         if (SDL_Init(SDL_INIT_VIDEO) == 0) {
             m_open = true;
             return true;
         }
+        if (m_startGuard && m_startGuard->compositorHungUp()) m_startGuard->endForTheLostCompositor();
+        m_startGuard.reset();
         notStarted.failed(SDL_GetError());
     }
     error = notStarted.said();
@@ -112,6 +115,9 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
     SDL_Window* sdl = SDL_CreateWindow(utf8Title.c_str(), position.x, position.y, size.width,
                                        size.height, flags);
     if (!sdl) {
+        // Nothing more is tried on a connection the compositor has dropped:
+        // SDL's words would blame EGL, and its clean-up would crash.
+        if (m_startGuard && m_startGuard->compositorHungUp()) m_startGuard->endForTheLostCompositor();
         error = whyNoWindow();
         return false;
     }
@@ -167,6 +173,9 @@ void Sdl2WindowBackend::destroyWindow(HWND window) {
 
 Sdl2Presenter* Sdl2WindowBackend::presenterOf(Window& record) {
     if (!record.presenter && record.presenterError.empty()) {
+        // A dropped connection ends the program, as SDL_QUIT would: no way
+        // of presenting is tried on it (SDL's renderer crashed there).
+        exitIfTheCompositorWentAway();
         record.presenter = pickPresenter(record.sdl, record.nextPresenter, record.presenterError);
         m_readOutsideSdl = true;  // picking asks the server about the window
         adoptX11Window(record);
@@ -198,6 +207,7 @@ void Sdl2WindowBackend::showWindow(HWND window, ShowState state, std::uint32_t b
     // The class background shows until the program first presents.
     if (!record->presented)
         if (Sdl2Presenter* presenter = presenterOf(*record)) presenter->fill(background);
+    if (state != ShowState::Hidden) m_startGuard.reset();  // started: a loss from here on is heard as SDL_QUIT
 }
 
 ClientSize Sdl2WindowBackend::clientSize(HWND window) {

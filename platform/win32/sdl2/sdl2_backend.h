@@ -7,6 +7,7 @@
 
 #include "sdl2_compose_table.h"
 #include "sdl2_presenter.h"
+#include "sdl2_wayland_start_guard.h"
 #include "sdl2_x11_refresh.h"
 #include "win32_window_backend.h"
 
@@ -74,6 +75,7 @@ private:
     std::map<HWND, Window> m_windows;
     std::unique_ptr<EmptyComposeTable> m_noComposeSequences;  // while SDL runs
     std::unique_ptr<X11RefreshRate> m_refresh;                // on X11
+    std::unique_ptr<WaylandStartGuard> m_startGuard;          // on Wayland, until the first window shows
 };
 
 }  // namespace win32

@@ -140,6 +140,9 @@ bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, X1
         case WaylandCompositor::Silent:
             notStarted.silentPlaces.push_back(place);
             return false;
+        case WaylandCompositor::ClosedConnection:
+            notStarted.reasons.push_back(wordsFor<Why::CompositorClosedConnection>(place.c_str()));
+            return false;
         case WaylandCompositor::WithoutSeat: {
             std::string version;
             if (!sdlCrashesWithoutASeat(version)) return true;

@@ -1,5 +1,6 @@
 #include "sdl2_wayland_seat.h"
 
+#include <poll.h>
 #include <wayland-client.h>
 
 #include <cstring>
@@ -26,8 +27,13 @@ WaylandCompositor askWaylandCompositor(std::chrono::milliseconds patience) {
     wl_registry* registry = wl_display_get_registry(display);
     const bool answered = registry && wl_registry_add_listener(registry, &registryListener, &seat) == 0 &&
                           roundtripWithin(display, nullptr, patience);
+    // libwayland keeps no error where a write found the connection gone (EPIPE).
+    pollfd end = {wl_display_get_fd(display), POLLRDHUP, 0};
+    const bool closed = !answered && (wl_display_get_error(display) != 0 ||
+                                      (poll(&end, 1, 0) > 0 && (end.revents & (POLLRDHUP | POLLHUP | POLLERR))));
     if (registry) wl_registry_destroy(registry);
     wl_display_disconnect(display);
+    if (closed) return WaylandCompositor::ClosedConnection;
     if (!answered) return WaylandCompositor::Silent;
     return seat ? WaylandCompositor::WithSeat : WaylandCompositor::WithoutSeat;
 }

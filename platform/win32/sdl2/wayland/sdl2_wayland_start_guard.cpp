@@ -1,0 +1,136 @@
+#include "sdl2_wayland_start_guard.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <iterator>
+#include <system_error>
+
+#include "win32_platform.h"
+
+namespace win32 {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Longer than a start takes on a loaded machine once the compositor has
+// said all it will (the connection closed), far shorter than a person waits.
+constexpr auto patienceOnceHungUp = 1s;
+
+// What a signal handler reads: set before it is installed.
+std::atomic<int> compositorSocket{-1};
+char lostLine[512];
+std::size_t lostLineLength = 0;
+struct sigaction before[3];
+constexpr int faults[] = {SIGSEGV, SIGBUS, SIGABRT};
+
+bool hungUp(int socket) {
+    pollfd end = {socket, POLLRDHUP, 0};
+    return socket >= 0 && poll(&end, 1, 0) > 0 && (end.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
+[[noreturn]] void sayLostAndEnd() {
+    (void)!write(STDERR_FILENO, lostLine, lostLineLength);
+    _exit(1);
+}
+
+void onFault(int signal) {
+    if (hungUp(compositorSocket.load())) sayLostAndEnd();
+    for (std::size_t i = 0; i < std::size(faults); ++i)
+        if (faults[i] == signal) sigaction(signal, &before[i], nullptr);
+    // Back to where it faulted, which faults again under the old handler.
+}
+
+// The socket WAYLAND_DISPLAY names, as libwayland finds it.
+std::string compositorPath() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string name = display && *display ? display : "wayland-0";
+    if (name.front() == '/') return name;
+    return std::string(runtime ? runtime : "") + "/" + name;
+}
+
+// A connection to the compositor, made as libwayland makes one; -1 where
+// none can be, which SDL will say in its own way.
+int connectToCompositor() {
+    const std::string path = compositorPath();
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) return -1;
+    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+}  // namespace
+
+// NOTE: SDL's connection is made here and handed to SDL in WAYLAND_SOCKET,
+// as a compositor hands one to a client it starts, and a copy of the
+// descriptor is kept: the connection can be watched from the first byte,
+// and still after SDL has closed its own descriptor in a failed start.
+WaylandStartGuard::WaylandStartGuard() {
+    const char* socket = std::getenv("WAYLAND_DISPLAY");
+    const std::string words =
+        wordsFor<Why::LostCompositor>(socket && *socket ? socket : "wayland-0", "it closed the connection as the program started");
+    const int length = std::snprintf(lostLine, sizeof(lostLine), "%s: %s\n", programName(), words.c_str());
+    lostLineLength = length > 0 ? std::min(std::size_t(length), sizeof(lostLine) - 1) : 0;
+    if (const char* handedOver = std::getenv("WAYLAND_SOCKET"); handedOver && *handedOver) {
+        compositorSocket = fcntl(std::atoi(handedOver), F_DUPFD_CLOEXEC, 0);
+    } else if (const int connection = connectToCompositor(); connection >= 0) {
+        m_handedOver = std::to_string(connection);
+        setenv("WAYLAND_SOCKET", m_handedOver.c_str(), 1);
+        compositorSocket = fcntl(connection, F_DUPFD_CLOEXEC, 0);
+    }
+    struct sigaction handler = {};
+    handler.sa_handler = onFault;
+    sigemptyset(&handler.sa_mask);
+    for (std::size_t i = 0; i < std::size(faults); ++i) sigaction(faults[i], &handler, &before[i]);
+    // Without a thread to spare (a limit on processes) the faults are still
+    // caught; a spin is not.
+    try {
+        m_watcher = std::thread([this] { watch(); });
+    } catch (const std::system_error&) {
+    }
+}
+
+WaylandStartGuard::~WaylandStartGuard() {
+    m_stop = true;
+    if (m_watcher.joinable()) m_watcher.join();
+    for (std::size_t i = 0; i < std::size(faults); ++i) sigaction(faults[i], &before[i], nullptr);
+    // A connection SDL never took (its Wayland driver did not get that far).
+    if (const char* left = std::getenv("WAYLAND_SOCKET"); !m_handedOver.empty() && left && m_handedOver == left) {
+        unsetenv("WAYLAND_SOCKET");
+        close(std::atoi(m_handedOver.c_str()));
+    }
+    if (const int watched = compositorSocket.exchange(-1); watched >= 0) close(watched);
+}
+
+bool WaylandStartGuard::compositorHungUp() const { return hungUp(compositorSocket.load()); }
+
+void WaylandStartGuard::endForTheLostCompositor() const { sayLostAndEnd(); }
+
+void WaylandStartGuard::watch() {
+    std::chrono::steady_clock::time_point hungUpAt{};
+    while (!m_stop) {
+        std::this_thread::sleep_for(20ms);
+        if (!hungUp(compositorSocket)) continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (hungUpAt == std::chrono::steady_clock::time_point{}) hungUpAt = now;
+        if (now - hungUpAt >= patienceOnceHungUp && !m_stop) sayLostAndEnd();
+    }
+}
+
+}  // namespace win32

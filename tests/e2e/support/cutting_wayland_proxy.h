@@ -1,0 +1,38 @@
+// A Wayland socket in front of a compositor that passes everything on, both
+// ways and with the descriptors messages carry, until the compositor has
+// sent one connection `messages` whole messages: then it cuts that
+// connection, as a compositor that crashes or drops the client does at that
+// very point.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace e2e {
+
+class CuttingWaylandProxy {
+public:
+    // In front of the compositor's `socket` in `runtimeDirectory`; the
+    // connection cut is the `connection`th made to the proxy (0: the first).
+    CuttingWaylandProxy(const std::string& runtimeDirectory, const std::string& socket, int connection, int messages);
+    ~CuttingWaylandProxy();
+    CuttingWaylandProxy(const CuttingWaylandProxy&) = delete;
+    CuttingWaylandProxy& operator=(const CuttingWaylandProxy&) = delete;
+    bool listening() const { return m_listening; }
+    // Its socket's name, in the same runtime directory.
+    const std::string& socket() const { return m_socket; }
+    bool cut() const { return m_cut; }
+
+private:
+    void serve();
+
+    std::string m_compositorPath, m_socket, m_path;
+    int m_listener = -1, m_wake[2] = {-1, -1};
+    int m_connectionToCut, m_messagesBeforeCut;
+    bool m_listening = false;
+    std::atomic<bool> m_cut{false};
+    std::thread m_thread;
+};
+
+}  // namespace e2e
