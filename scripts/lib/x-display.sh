@@ -12,7 +12,7 @@ start_xvfb() {
   number_file=$(mktemp)
   for candidate in "${candidates[@]}"; do
     # shellcheck disable=SC2086  # no candidate is an empty word of its own
-    Xvfb $candidate -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$number_file" 2>/dev/null &
+    Xvfb $candidate -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$number_file" 2>/dev/null &
     xvfb_pid=$!
     for _ in $(seq 200); do
       [[ -s "$number_file" ]] && break

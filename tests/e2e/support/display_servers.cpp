@@ -62,6 +62,10 @@ OwnXServer::OwnXServer(int depth, int width, int height, std::vector<std::string
     // and one in another mount namespace (a chroot sharing /tmp/.X11-unix)
     // has its lock files where none are seen; so Xvfb is asked, and in a
     // range each number is tried in turn.
+    // NOTE: an X server resets as its last client goes, and for that while
+    // refuses new ones: a test that let go of all its connections and opened
+    // a new one at once failed there on a loaded machine (Xlib's
+    // XOpenDisplay, nothing said). The tests' servers never reset.
     for (const std::string& asked : displayNumbersToTry()) {
         char numberFile[] = "/tmp/vorlan-display-XXXXXX";
         const int file = mkstemp(numberFile);
@@ -72,7 +76,7 @@ OwnXServer::OwnXServer(int depth, int width, int height, std::vector<std::string
         const std::string run = "exec \"$0\" \"$@\" 3>'" + std::string(numberFile) + "'";
         Launch launch{.command = {"/bin/sh", "-c", limit.empty() ? run : limit + "; " + run, "/usr/bin/Xvfb"}};
         if (!asked.empty()) launch.command.push_back(asked);
-        launch.command.insert(launch.command.end(), {"-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"});
+        launch.command.insert(launch.command.end(), {"-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
         launch.command.insert(launch.command.end(), options.begin(), options.end());
         m_server = std::make_unique<LaunchedProgram>(launch);
         std::string number;
