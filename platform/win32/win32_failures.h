@@ -37,6 +37,7 @@
     X(AuthorityTooLarge,    "its authorisation file %s is %u MB, more than one holds (%u MB at most)")         \
     X(CompositorWithoutSeat, "the Wayland compositor at %s has no seat, which SDL %s cannot start without")    \
     X(CompositorClosedConnection, "the Wayland compositor at %s closed the connection as the program started") \
+    X(TooFewDescriptors,    "only %u files may be open at once (ulimit -n %u), fewer than the %u a Wayland window needs") \
     X(NoEglForWaylandWindow, "SDL %s makes a Wayland window only through EGL, which cannot start here (%s): "  \
                              "Mesa's EGL and its drivers (libegl-mesa0, libgl1-mesa-dri) are missing or cannot load") \
     /* Why a window cannot be presented to */                                                                  \
@@ -63,6 +64,8 @@
     X(CompositorTakesOtherByteOrder, "the Wayland compositor takes no pixels in this machine's byte order")    \
     X(TooLargeForWaylandBuffer, "the client area is larger than a Wayland buffer can be")                      \
     X(NoMemoryToShareWithCompositor, "no memory to share with the Wayland compositor")                         \
+    X(FileSizeLimitBelowPicture, "the file-size limit (ulimit -f, %u KB) is less than the window's picture "    \
+                                 "(%u KB), which goes to the Wayland compositor in a file")                    \
     X(OnePageOneWindow,     "a page shows one window")                                                         \
     X(NoCanvasContext,      "the page's canvas gives no 2D drawing context")
 // clang-format on

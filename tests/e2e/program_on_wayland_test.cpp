@@ -458,6 +458,53 @@ TEST_F(OnWestonShown, ACompositorThatDropsTheProgramAsItStartsEndsItWithOneAndAL
             }
 }
 
+// Limits a shell sets before it starts the program, with libdecor drawing
+// the frame as SDL does by default: too few descriptors end it with 1 and
+// one line of its own (no spin, no libdecor's or libwayland's words); a
+// file-size limit that libdecor's frame crosses still shows the scene, with
+// nothing said; one the picture itself crosses is the reason the device
+// cannot be made, no crash of Mesa's.
+TEST_F(OnWestonShown, UnderALimitItShowsTheSceneOrSaysWhyInOneLine) {
+    const struct {
+        std::string limit;
+        bool shows;
+        std::string said;  // how the line begins
+    } cases[] = {
+        // Fewer than six, and the dynamic loader cannot open SDL itself
+        // beside what the test's runner leaves open.
+        {"ulimit -n 6", false, "vorlan: cannot open a window: no display available (only 6 files may be open at once"},
+        {"ulimit -n 7", false, "vorlan: cannot open a window: no display available (only 7 files may be open at once"},
+        {"ulimit -n 8", false, "vorlan: cannot open a window: no display available (only 8 files may be open at once"},
+        {"ulimit -Sn 6", true, ""},  // a soft limit the program can raise
+        // sh's blocks are 512 bytes: the 800 x 600 picture takes 1875 KB,
+        // libdecor's frame 2226 KB.
+        {"ulimit -f 4000", true, ""},
+        {"ulimit -f 1000", false,
+         "vorlan: cannot create the Direct3D 9 device: D3DERR_NOTAVAILABLE (0x8876086A): cannot present to the window: "
+         "no window surface and no renderer (the file-size limit (ulimit -f, 500 KB) is less than the window's picture "
+         "(1875 KB), which goes to the Wayland compositor in a file)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        LaunchedProgram program({.command = {"/bin/sh", "-c", c.limit + " && exec \"$0\"", VORLAN_PROGRAM},
+                                 .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
+                                                      "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
+                                                      pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
+                                 .unsetEnvironment = {"DISPLAY"}});
+        if (c.shows) {
+            EXPECT_TRUE(showsTheProgram()) << program.errors();
+            program.kill(SIGTERM);
+            EXPECT_EQ(program.exitCode(5s), 0) << program.errors();
+            EXPECT_EQ(program.errors(), "");
+        } else {
+            EXPECT_EQ(program.exitCode(10s), 1);
+            const std::string said = program.errors();
+            EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+    }
+}
+
 TEST_F(OnWestonShown, AConnectionHandedOverInWaylandSocketIsTaken) {
     const int connection = weston.connect();
     ASSERT_GE(connection, 0);

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -17,6 +18,7 @@
 #include "sdl2_message_text.h"
 #include "sdl2_session_bus.h"
 #include "sdl2_video_driver.h"
+#include "sdl2_wayland_egl.h"
 #include "sdl2_window_icon.h"
 #include "sdl2_x11_scale.h"
 #include "sdl2_x11_title.h"
@@ -56,6 +58,13 @@ bool Sdl2WindowBackend::open(std::string& error) {
     // cost before the first picture. The program reads no text, so it needs
     // no compose sequences.
     m_noComposeSequences = std::make_unique<EmptyComposeTable>();
+    // NOTE: libdecor's frame is drawn into files of shared memory as large
+    // as the window and its shadow, and past a file-size limit (ulimit -f)
+    // its plugin crashes (2.2 MB for the 800 x 600 window): under a limit
+    // the window goes without libdecor's frame. The compositor may still
+    // draw one (xdg-decoration).
+    if (rlimit size = {}; getrlimit(RLIMIT_FSIZE, &size) == 0 && size.rlim_cur != RLIM_INFINITY)
+        SDL_SetHint("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", "0");
     // NOTE: Mesa's EGL writes its warnings on stderr (a driver it cannot
     // load: a line and a blank one), where the program says why in its own
     // line; a person who sets EGL_LOG_LEVEL keeps what they set.
@@ -102,9 +111,13 @@ namespace {
 std::string whyNoWindow() {
     const std::string sdls = SDL_GetError();
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && SDL_strcasecmp(driver, "wayland") == 0 && sdls.find("EGL") != std::string::npos)
-        return wordsFor<Why::NoEglForWaylandWindow>(linkedSdlVersion().c_str(), sdls.c_str());
-    return sdls;
+    if (!driver || SDL_strcasecmp(driver, "wayland") != 0 || sdls.find("EGL") == std::string::npos) return sdls;
+    // Blamed on EGL only where EGL cannot start on a connection of the program's own either.
+    std::string eglSays;
+    wl_display* own = wl_display_connect(nullptr);
+    const bool eglStarts = own && eglStartsOnWayland(own, eglSays);
+    if (own) wl_display_disconnect(own);
+    return eglStarts || !own ? sdls : wordsFor<Why::NoEglForWaylandWindow>(linkedSdlVersion().c_str(), sdls.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "sdl2_presenter.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
 #include <optional>
+
+#include "sdl2_shared_memory.h"
 
 #include "win32_failures.h"
 
@@ -32,18 +38,36 @@ constexpr Way ways[] = {
 }  // namespace
 
 std::unique_ptr<Sdl2Presenter> pickPresenter(SDL_Window* window, std::size_t& next, std::string& error) {
-    std::string reasons;
+    // Each way that is missing, with why; ways missing for the same reason
+    // share it: "no window surface and no renderer (why)".
+    std::string reasons, missing, lastWhy;
+    const auto said = [&] {
+        if (!missing.empty()) reasons += (reasons.empty() ? "" : " and ") + missing + " (" + lastWhy + ")";
+        missing.clear();
+    };
     for (; next < std::size(ways); ++next) {
         std::string why;
         if (auto presenter = ways[next].make(window, why)) {
             ++next;
             return presenter;
         }
-        if (ways[next].missing)
-            reasons += (reasons.empty() ? "" : " and ") + std::string(wordsOf(*ways[next].missing)) + " (" + why + ")";
+        if (!ways[next].missing) continue;
+        if (!missing.empty() && why != lastWhy) said();
+        missing += (missing.empty() ? "" : " and ") + std::string(wordsOf(*ways[next].missing));
+        lastWhy = why;
     }
+    said();
     error = reasons;  // none worth saying, where the ways left were only ours
     return nullptr;
+}
+
+bool withinFileSizeLimitOnWayland(SDL_Window* window, std::string& error) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return true;
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window, &width, &height);
+    return withinFileSizeLimit(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)) * 4, error);
 }
 
 }  // namespace win32

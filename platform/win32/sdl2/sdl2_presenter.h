@@ -31,6 +31,13 @@ public:
     virtual void giveBackUnusedMemory() {}
 };
 
+// NOTE: SDL's window surface and renderer on Wayland hand the compositor
+// their pictures in files as large as the window where there is no GPU
+// (Mesa's software EGL), and Mesa crashed when a file-size limit (ulimit
+// -f) refused it one. Whether the window's picture fits the limit, where
+// it is a Wayland window; why not in `error`.
+bool withinFileSizeLimitOnWayland(SDL_Window* window, std::string& error);
+
 // The first way that works for this window, in order of cost, from the
 // `next`th on; `next` is left on the one after it, where to go on should it
 // fail later. Null, with the reasons worth saying, where none works.

@@ -1,7 +1,10 @@
 #include "sdl2_shared_memory.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include "win32_failures.h"
 
 namespace win32 {
 
@@ -19,6 +22,13 @@ SharedMemory mapSharedMemory(std::size_t bytes) {
     // faulted in one at a time by the first frame.
     madvise(pixels, bytes, MADV_POPULATE_WRITE);  // older kernels refuse: no harm
     return {file, static_cast<std::uint32_t*>(pixels)};
+}
+
+bool withinFileSizeLimit(std::size_t bytes, std::string& error) {
+    rlimit limit = {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= bytes) return true;
+    error = wordsFor<Why::FileSizeLimitBelowPicture>(unsigned(limit.rlim_cur >> 10), unsigned(bytes >> 10));
+    return false;
 }
 
 }  // namespace win32

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace win32 {
 
@@ -14,5 +15,9 @@ struct SharedMemory {
 
 // `bytes` of it, mapped here; nothing (file -1) where it cannot be had.
 SharedMemory mapSharedMemory(std::size_t bytes);
+
+// Whether a file of `bytes` is within the file-size limit (ulimit -f); why
+// not in `error`.
+bool withinFileSizeLimit(std::size_t bytes, std::string& error);
 
 }  // namespace win32

@@ -115,7 +115,7 @@ private:
 std::unique_ptr<Sdl2Presenter> makeSurfacePresenter(SDL_Window* window, std::string& error) {
     // NOTE: with SDL_HINT_FRAMEBUFFER_ACCELERATION "0" (set when SDL starts)
     // this is a software surface or nothing: never a GL texture in disguise.
-    if (!withinLargestSurface(window, error)) return nullptr;
+    if (!withinLargestSurface(window, error) || !withinFileSizeLimitOnWayland(window, error)) return nullptr;
     if (!SDL_GetWindowSurface(window)) {
         error = SDL_GetError();
         return nullptr;

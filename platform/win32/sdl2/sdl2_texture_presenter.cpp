@@ -75,7 +75,7 @@ std::unique_ptr<Sdl2Presenter> makeTexturePresenter(SDL_Window* window, std::str
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND &&
-        !eglStartsOnWayland(info.info.wl.display, error))
+        (!withinFileSizeLimitOnWayland(window, error) || !eglStartsOnWayland(info.info.wl.display, error)))
         return nullptr;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) {

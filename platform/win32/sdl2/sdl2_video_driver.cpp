@@ -1,6 +1,7 @@
 #include "sdl2_video_driver.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 
@@ -110,6 +111,26 @@ bool mayStartOnX11(const VideoDriverAttempt& attempt, NoDriverStarted& notStarte
     return true;
 }
 
+// NOTE: a Wayland start takes some nine descriptors at once (the
+// connection, its copy, keymaps, shared memory, libdecor's plugins), and
+// short of them SDL 2.26 and libdecor say so in words of their own and
+// then crash or spin on the broken connection. A soft limit below what is
+// needed is raised, as far as the hard one allows; a hard one below it is
+// said as the reason.
+constexpr rlim_t descriptorsForWayland = 16;
+
+bool enoughDescriptorsForWayland(NoDriverStarted& notStarted) {
+    rlimit limit = {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= descriptorsForWayland) return true;
+    if (limit.rlim_max >= descriptorsForWayland) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 1024);
+        if (setrlimit(RLIMIT_NOFILE, &limit) == 0) return true;
+    }
+    notStarted.reasons.push_back(wordsFor<Why::TooFewDescriptors>(unsigned(limit.rlim_cur), unsigned(limit.rlim_cur),
+                                                                  unsigned(descriptorsForWayland)));
+    return false;
+}
+
 }  // namespace
 
 VideoDriverChoice chooseVideoDrivers() {
@@ -135,6 +156,7 @@ bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, X1
         notStarted.reasons.push_back(wordsFor<Why::NoRuntimeDirForSocket>(place.substr(place.find('=') + 1).c_str()));
         return false;
     }
+    if (!enoughDescriptorsForWayland(notStarted)) return false;
     switch (askWaylandCompositor(waylandPatience)) {
         case WaylandCompositor::WithSeat: return true;
         case WaylandCompositor::Silent:

@@ -279,6 +279,7 @@ private:
             error = wordsFor<Why::TooLargeForWaylandBuffer>();
             return false;
         }
+        if (!withinFileSizeLimit(bytes, error)) return false;
         const auto [file, pixels] = mapSharedMemory(bytes);
         if (file < 0) {
             error = wordsFor<Why::NoMemoryToShareWithCompositor>();
