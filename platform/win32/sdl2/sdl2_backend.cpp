@@ -1,7 +1,7 @@
 #include "sdl2_backend.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
+#include <SDL_syswm.h>  // the X events SDL passes on
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -16,6 +16,7 @@
 
 #include "sdl2_message_box.h"
 #include "sdl2_message_text.h"
+#include "sdl2_native_window.h"
 #include "sdl2_session_bus.h"
 #include "sdl2_video_driver.h"
 #include "sdl2_wayland_egl.h"
@@ -29,7 +30,7 @@ namespace win32 {
 
 Sdl2WindowBackend::~Sdl2WindowBackend() {
     for (auto& [window, record] : m_windows) {
-        record.presenter.reset();  // before its window
+        record.presenters.drop();  // before its window
         SDL_DestroyWindow(record.sdl);
     }
     if (m_open) SDL_Quit();
@@ -134,12 +135,9 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
         error = whyNoWindow();
         return false;
     }
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(sdl, &info)) {
-        if (info.subsystem == SDL_SYSWM_X11) m_x11 = info.info.x11.display;
-        if (info.subsystem == SDL_SYSWM_WAYLAND) m_wayland = info.info.wl.display;
-    }
+    const NativeWindow native = nativeWindowOf(sdl);
+    if (native.server == NativeWindow::Server::X11) m_x11 = native.x11Display;
+    if (native.server == NativeWindow::Server::Wayland) m_wayland = native.waylandDisplay;
     if (m_x11) {
         watchX11Windows(m_x11);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for a DestroyNotify of ours
@@ -162,11 +160,9 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
 }
 
 void Sdl2WindowBackend::adoptX11Window(Window& record) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(record.sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    if (info.info.x11.window == record.x11Window) return;
-    record.x11Window = info.info.x11.window;
+    const NativeWindow native = nativeWindowOf(record.sdl);
+    if (native.server != NativeWindow::Server::X11 || native.x11Window == record.x11Window) return;
+    record.x11Window = native.x11Window;
     watchX11Window(record.x11Window);
     setLegacyX11Title(record.sdl, record.title);
     setWindowIcon(record.sdl);
@@ -175,7 +171,7 @@ void Sdl2WindowBackend::adoptX11Window(Window& record) {
 void Sdl2WindowBackend::destroyWindow(HWND window) {
     Window* record = find(window);
     if (!record) return;
-    record->presenter.reset();  // before its window
+    record->presenters.drop();  // before its window
     SDL_DestroyWindow(record->sdl);
     // The server's answers to destroying a window another client destroyed
     // first are errors, to be read while the watch is still there to take
@@ -185,18 +181,15 @@ void Sdl2WindowBackend::destroyWindow(HWND window) {
 }
 
 Sdl2Presenter* Sdl2WindowBackend::presenterOf(Window& record) {
-    if (!record.presenter && record.presenterError.empty()) {
-        // A dropped connection ends the program, as SDL_QUIT would: no way
-        // of presenting is tried on it (SDL's renderer crashed there).
-        exitIfTheCompositorWentAway();
-        record.presenter = pickPresenter(record.sdl, record.nextPresenter, record.presenterError);
-        m_readOutsideSdl = true;  // picking asks the server about the window
-        adoptX11Window(record);
-        // None left to try after the last one failed: that failure is the reason.
-        if (!record.presenter && record.presenterError.empty())
-            record.presenterError = record.lastFailure.empty() ? "nothing to present through" : record.lastFailure;
-    }
-    return record.presenter.get();
+    if (Sdl2Presenter* presenter = record.presenters.inUse()) return presenter;
+    if (!record.presenters.whyNone().empty()) return nullptr;
+    // A dropped connection ends the program, as SDL_QUIT would: no way of
+    // presenting is tried on it (SDL's renderer crashed there).
+    exitIfTheCompositorWentAway();
+    Sdl2Presenter* picked = record.presenters.current(record.sdl);
+    m_readOutsideSdl = true;  // picking asks the server about the window
+    adoptX11Window(record);
+    return picked;
 }
 
 void Sdl2WindowBackend::showWindow(HWND window, ShowState state, std::uint32_t background) {
@@ -301,7 +294,7 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED: tryEveryPresenterAgain(*find(window)); break;
+            case SDL_WINDOWEVENT_MAXIMIZED: find(window)->presenters.tryAllAgain(); break;
             default: break;
         }
         switch (event.window.event) {
@@ -332,7 +325,7 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
         }
     }
     for (auto& [window, record] : m_windows)
-        if (record.presenter) record.presenter->giveBackUnusedMemory();
+        if (Sdl2Presenter* presenter = record.presenters.inUse()) presenter->giveBackUnusedMemory();
     // A window another client destroyed is closed, as far as the person is
     // concerned: the program hears it as a close, once.
     for (auto& [window, record] : m_windows)
@@ -342,17 +335,11 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
         }
 }
 
-void Sdl2WindowBackend::tryEveryPresenterAgain(Window& record) {
-    if (record.presenter || record.presenterError.empty()) return;  // not all tried yet
-    record.presenterError.clear();
-    record.nextPresenter = 0;
-}
-
 bool Sdl2WindowBackend::preparePresentation(HWND window, std::string& error) {
     Window* record = find(window);
     if (!record) return false;
     if (presenterOf(*record)) return true;
-    error = record->presenterError;
+    error = record->presenters.whyNone();
     return false;
 }
 
@@ -367,22 +354,22 @@ PixelSpan Sdl2WindowBackend::lockClientPixels(HWND window, int /*firstRow*/, std
     for (;;) {
         Sdl2Presenter* presenter = presenterOf(*record);
         if (!presenter) {
-            error = record->presenterError;
+            error = record->presenters.whyNone();
             return {};
         }
         m_readOutsideSdl = true;  // a presenter may wait for the server's replies
         std::string failure;
         const PixelSpan pixels = presenter->lock(failure);
         if (failure.empty()) return pixels;
-        record->lastFailure = failure;
-        record->presenter.reset();
+        record->presenters.failed(std::move(failure));
     }
 }
 
 bool Sdl2WindowBackend::presentClientPixels(HWND window) {
     Window* record = find(window);
-    if (!record || !record->presenter) return false;
-    const bool reached = record->presenter->present();
+    Sdl2Presenter* presenter = record ? record->presenters.inUse() : nullptr;
+    if (!presenter) return false;
+    const bool reached = presenter->present();
     m_readOutsideSdl = true;
     record->presented = record->presented || reached;
     return reached;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sdl2_compose_table.h"
-#include "sdl2_presenter.h"
+#include "sdl2_presenter_chain.h"
 #include "sdl2_wayland_start_guard.h"
 #include "sdl2_x11_refresh.h"
 #include "win32_window_backend.h"
@@ -45,10 +45,7 @@ private:
         std::string title;             // UTF-8
         unsigned long x11Window = 0;   // SDL's X window for it, on X11
         bool closedByAnother = false;  // destroyed by another X client, and said to be closed
-        std::unique_ptr<Sdl2Presenter> presenter;  // picked at the first need
-        std::size_t nextPresenter = 0;             // where to go on when it fails
-        std::string lastFailure;                   // why the last one in use failed
-        std::string presenterError;                // why none could be, once all were tried
+        Sdl2PresenterChain presenters;  // picked at the first need
         bool presented = false;
     };
     Window* find(HWND window);
@@ -58,7 +55,6 @@ private:
     // connection to the compositor rather than from the person.
     void exitIfTheCompositorWentAway();
     Sdl2Presenter* presenterOf(Window& record);
-    void tryEveryPresenterAgain(Window& record);
     // What the program sets on SDL's X window (the legacy title, the icon),
     // and watches it for, on the window SDL has now: it may make a new one
     // as it gives the window a renderer.

@@ -1,13 +1,12 @@
 #include "sdl2_presenter.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <optional>
 
+#include "sdl2_native_window.h"
 #include "sdl2_shared_memory.h"
-
 #include "win32_failures.h"
 
 namespace win32 {
@@ -62,9 +61,7 @@ std::unique_ptr<Sdl2Presenter> pickPresenter(SDL_Window* window, std::size_t& ne
 }
 
 bool withinFileSizeLimitOnWayland(SDL_Window* window, std::string& error) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return true;
+    if (nativeWindowOf(window).server != NativeWindow::Server::Wayland) return true;
     int width = 0, height = 0;
     SDL_GetWindowSizeInPixels(window, &width, &height);
     return withinFileSizeLimit(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)) * 4, error);

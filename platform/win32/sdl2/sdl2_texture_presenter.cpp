@@ -2,8 +2,8 @@
 // client area, copied to the window one to one. The stretch stays the
 // device's own, so the picture is the same as on the surface path.
 #include <SDL.h>
-#include <SDL_syswm.h>
 
+#include "sdl2_native_window.h"
 #include "sdl2_presenter.h"
 #include "sdl2_wayland_egl.h"
 
@@ -72,10 +72,8 @@ std::unique_ptr<Sdl2Presenter> makeTexturePresenter(SDL_Window* window, std::str
     // The device paces presents to the retrace itself; SDL's vsync would
     // wait a second time (or, on Xvfb, sleep a fixed 16 ms).
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND &&
-        (!withinFileSizeLimitOnWayland(window, error) || !eglStartsOnWayland(info.info.wl.display, error)))
+    if (const NativeWindow native = nativeWindowOf(window); native.server == NativeWindow::Server::Wayland &&
+        (!withinFileSizeLimitOnWayland(window, error) || !eglStartsOnWayland(native.waylandDisplay, error)))
         return nullptr;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) {

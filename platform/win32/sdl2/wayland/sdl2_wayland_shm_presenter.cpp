@@ -3,7 +3,6 @@
 // without a GPU, and no buffer the window's size where the window is larger
 // than the outputs (see bufferSizeFor): the compositor stretches a smaller one.
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include <tuple>
 #include <utility>
 
+#include "sdl2_native_window.h"
 #include "sdl2_presenter.h"
 #include "sdl2_shared_memory.h"
 #include "sdl2_wayland_buffer_size.h"
@@ -330,13 +330,12 @@ private:
 }  // namespace
 
 std::unique_ptr<Sdl2Presenter> makeWaylandShmPresenter(SDL_Window* window, std::string& error) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) {
+    const NativeWindow native = nativeWindowOf(window);
+    if (native.server != NativeWindow::Server::Wayland) {
         error = wordsFor<Why::NotAWaylandWindow>();
         return nullptr;
     }
-    auto presenter = std::make_unique<WaylandShmPresenter>(window, info.info.wl.display, info.info.wl.surface);
+    auto presenter = std::make_unique<WaylandShmPresenter>(window, native.waylandDisplay, native.waylandSurface);
     if (!presenter->start(error)) return nullptr;
     return presenter;
 }

@@ -1,24 +1,23 @@
 #include "sdl2_x11_client_area.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib-xcb.h>
 
 #include <algorithm>
 
+#include "sdl2_native_window.h"
 #include "win32_failures.h"
 
 namespace win32 {
 
 bool x11WindowOf(SDL_Window* window, xcb_connection_t*& connection, xcb_window_t& xwindow, std::string& why) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    const NativeWindow native = nativeWindowOf(window);
+    if (native.server != NativeWindow::Server::X11) {
         why = wordsFor<Why::NotAnX11Window>();
         return false;
     }
-    connection = XGetXCBConnection(info.info.x11.display);
-    xwindow = xcb_window_t(info.info.x11.window);
+    connection = XGetXCBConnection(native.x11Display);
+    xwindow = xcb_window_t(native.x11Window);
     return true;
 }
 
