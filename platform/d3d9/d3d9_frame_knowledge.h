@@ -11,19 +11,13 @@
 
 namespace d3d9 {
 
-// NOTE: three savings read this, and nothing else decides them:
-// - a frame whose fingerprint the buffers hold already is not carried out;
-// - a frame that clears both buffers whole to what the last one cleared them
-//   to sets back only the pixels the last one's lines wrote;
-// - a frame the window shows already is not copied to it.
-// A stale picture is the fault nobody reports, so what makes any of it
-// unknown goes one of two ways: forget(), for whatever happens to the buffers
-// (a reset, a lost device, new buffers); and, for the window, the layer's
-// stamp of the picture it shows, which belongs to the window, not to a
-// device: a present that reached it gives it a new one, whichever device
-// made it, and every loss (resized, uncovered, minimised, restored, shown,
-// a present that failed), which every backend reports as an event, takes
-// it away. A frame is known shown while the window keeps its stamp.
+// NOTE: what is known of the buffers and the window, for three savings: a
+// frame the buffers hold already is not drawn, a clear to the last clear's
+// colours sets back only the last frame's lines, and a frame the window
+// shows already is not copied to it. A stale picture is the fault nobody
+// reports, so whatever happens to the buffers calls forget(), and the
+// window's own stamp (the window layer's, given by a present that reached
+// it, taken by every loss a backend reports) says whether it still shows it.
 class FrameKnowledge {
 public:
     // The buffers: a frame's fingerprint, where its own calls alone made them.

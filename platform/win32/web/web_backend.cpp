@@ -20,16 +20,13 @@ EM_JS(void, listenToThePage, (), {
     const page = Module.vorlanPage = {events: [], presents: 0, frames: 0, context: null, ratio: devicePixelRatio,
                                       memoryBytes: () => HEAPU8.buffer.byteLength};
     addEventListener('resize', () => page.events.push(0));
-    // NOTE: at a zoom or screen scale that makes the viewport a fraction of
-    // a CSS pixel (175 %: 407.43 pixels high), the device pixels the canvas
-    // covers are not the viewport's whole CSS pixels times the ratio, and a
-    // canvas one pixel off is blended over its box. The box's own size times
-    // the ratio is the estimate; the browser, once it has laid the box out,
-    // says the pixels it snapped it to, and where they differ the picture is
-    // drawn anew (a box of another size is drawn anew for its resize
-    // already). A count further than a pixel from the estimate is not
-    // taken: headless browsers told another ratio (the tests') still count
-    // the box's CSS pixels.
+    // NOTE: the canvas takes the device pixels the browser snapped its box
+    // to: at a zoom that makes the viewport a fraction of a CSS pixel (175 %:
+    // 407.43 high), its CSS size times the ratio is a pixel off, and a canvas
+    // a pixel off is blended over its box. That estimate is drawn first, and
+    // drawn anew where the browser says other pixels; a count more than a
+    // pixel from it is ignored (headless browsers given another ratio count
+    // CSS pixels).
     const canvas = document.getElementById('vorlan-window');
     if (canvas && typeof ResizeObserver === 'function') {
         const observer = new ResizeObserver(entries => {
