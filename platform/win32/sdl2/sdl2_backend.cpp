@@ -404,6 +404,7 @@ void Sdl2WindowBackend::showMessageBox(const std::string& utf8Caption, const std
     // table is a descriptor of this process alone: the user's setting goes
     // back before anything is started. SDL has read the table by now.
     m_noComposeSequences.reset();
+    m_startGuard.reset();  // the box ends with the program, whatever the compositor does
     showSdlMessageBox(utf8Caption, error ? failureBoxText(utf8Text) : wrapText(utf8Text, 60), error, boxOwner());
 }
 

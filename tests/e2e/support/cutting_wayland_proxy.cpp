@@ -145,6 +145,7 @@ void CuttingWaylandProxy::serve() {
         }
         if (poll(waits.data(), waits.size(), -1) < 0) continue;
         if (waits[0].revents) break;
+        const std::size_t polled = connections.size();  // a connection taken below waits for the next poll
         if (waits[1].revents & POLLIN) {
             const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             const int compositor = client >= 0 ? connectTo(m_compositorPath) : -1;
@@ -158,7 +159,7 @@ void CuttingWaylandProxy::serve() {
                 close(client);
             }
         }
-        for (std::size_t i = 0; i < connections.size(); ++i) {
+        for (std::size_t i = 0; i < polled; ++i) {
             Relayed& relayed = connections[i];
             if (relayed.client < 0) continue;
             const short fromClient = waits[2 + 2 * i].revents, fromCompositor = waits[3 + 2 * i].revents;
