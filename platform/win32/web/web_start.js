@@ -199,7 +199,7 @@
   // Once the first picture is on the screen, and not before it: the page's
   // files are kept for a visit without a network. A browser or a site that
   // allows no service worker (a private window, a frame of another origin,
-  // a policy without worker-src) only loses that.
+  // a policy whose worker-src forbids it) only loses that.
   // NOTE: a host that requires Trusted Types takes a worker's address only
   // from a policy, and one that lists its policies must list this one's
   // name, vorlan; it makes that one address and nothing else.
