@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -397,11 +398,13 @@ TEST(OnASwayOutput, AWindowFarLargerThanItsOutputsStaysBoundedAndGivesItsMemoryB
     EXPECT_EQ(program.exitCode(10s), 0) << program.errors();
 }
 
-// Mesa with no driver it can load (its folder empty): SDL 2.26 makes a
-// Wayland window only through EGL, so none can be made. The program says
-// so in its one line, naming what is missing, with none of Mesa's words
-// (nor its blank line) before it, and no box where none can be shown.
-TEST_F(OnWestonShown, WithoutAnEglDriverItSaysSoInOneLineOfItsOwn) {
+// Mesa with no driver it can load (its folder empty). SDL 2.26 (Debian
+// 12's) makes a Wayland window only through EGL, so none can be made: the
+// program says so in its one line, naming what is missing, with none of
+// Mesa's words (nor its blank line) before it, and no box where none can be
+// shown. A later SDL (Debian 13's) makes one without EGL: the scene shows,
+// and nothing is said.
+TEST_F(OnWestonShown, WithoutAnEglDriverItSaysSoInOneLineOfItsOwnOrShowsTheScene) {
     char drivers[] = "/tmp/vorlan-no-dri-XXXXXX";
     ASSERT_TRUE(mkdtemp(drivers));
     LaunchedProgram program({.command = {VORLAN_PROGRAM},
@@ -410,10 +413,23 @@ TEST_F(OnWestonShown, WithoutAnEglDriverItSaysSoInOneLineOfItsOwn) {
                                                   std::string("LIBGL_DRIVERS_PATH=") + drivers,
                                                   pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
                              .unsetEnvironment = {"DISPLAY", "EGL_LOG_LEVEL"}});
-    const auto ended = program.exitCode(10s);
+    std::optional<int> ended;
+    bool shown = false;
+    waitFor([&] {
+        if ((ended = program.exitCode(0ms))) return true;
+        const auto picture = desktop.pixels(output);
+        const auto client = picture ? clientAreaIn(*picture) : std::nullopt;
+        return shown = client && showsTheScene(*client);
+    }, 30s);
     std::filesystem::remove(drivers);
-    EXPECT_EQ(ended, 1);
     const std::string said = program.errors();
+    if (shown) {
+        program.kill(SIGTERM);
+        EXPECT_EQ(program.exitCode(5s), 0);
+        EXPECT_EQ(said + program.errors(), "");
+        return;
+    }
+    EXPECT_EQ(ended, 1);
     EXPECT_EQ(said.rfind("vorlan: cannot create the window: ", 0), 0u) << said;
     EXPECT_NE(said.find("EGL"), std::string::npos) << said;
     EXPECT_NE(said.find("libegl-mesa0"), std::string::npos) << said;
@@ -435,9 +451,18 @@ TEST_F(OnWestonShown, ACompositorThatDropsTheProgramAsItStartsEndsItWithOneAndAL
     } cases[] = {
         {0, {0, 1, 8}, "vorlan: cannot open a window: no display available (the Wayland compositor at " + proxied +
                            " closed the connection as the program started)\n"},
-        {1, {0, 1, 2, 3, 8, 16, 32, 48, 64, 96, 128},
-         "vorlan: lost the connection to the Wayland compositor at " + proxied +
-             ": it closed the connection as the program started\n"},
+        // Its reason is the start's, or, where SDL got past the start first
+        // (SDL 2.32 does, sooner), libwayland's.
+        {1, {0, 1, 2, 3, 8, 16, 32, 48, 64, 96, 128}, "vorlan: lost the connection to the Wayland compositor at " + proxied + ": "},
+    };
+    // NOTE: libdecor 0.2 (Debian 13's) says these as its plugin fails on
+    // the dead connection, before the program can say anything.
+    const auto withoutLibdecorsWords = [](std::string said) {
+        for (const char* line : {"libdecor-cairo-WARNING: Could not get required globals\n",
+                                 "Failed to load plugin 'libdecor-cairo.so': failed to init\n",
+                                 "No plugins found, falling back on no decorations\n"})
+            if (const auto at = said.find(line); at != std::string::npos) said.erase(at, std::strlen(line));
+        return said;
     };
     for (const auto& c : cases)
         for (const int messages : c.messages)
@@ -454,7 +479,9 @@ TEST_F(OnWestonShown, ACompositorThatDropsTheProgramAsItStartsEndsItWithOneAndAL
                                          .unsetEnvironment = {"DISPLAY"}});
                 EXPECT_EQ(program.exitCode(15s), 1);
                 EXPECT_TRUE(proxy.cut());
-                EXPECT_EQ(program.errors(), c.said);
+                const std::string said = libdecor ? withoutLibdecorsWords(program.errors()) : program.errors();
+                EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+                EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
             }
 }
 

@@ -184,7 +184,9 @@ Sdl2Presenter* Sdl2WindowBackend::presenterOf(Window& record) {
     if (Sdl2Presenter* presenter = record.presenters.inUse()) return presenter;
     if (!record.presenters.whyNone().empty()) return nullptr;
     // A dropped connection ends the program, as SDL_QUIT would: no way of
-    // presenting is tried on it (SDL's renderer crashed there).
+    // presenting is tried on it (SDL's renderer crashed there). While the
+    // window is first shown libwayland may not have heard it yet.
+    if (m_startGuard && m_startGuard->compositorHungUp()) m_startGuard->endForTheLostCompositor();
     exitIfTheCompositorWentAway();
     Sdl2Presenter* picked = record.presenters.current(record.sdl);
     m_readOutsideSdl = true;  // picking asks the server about the window
