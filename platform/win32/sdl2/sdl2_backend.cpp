@@ -190,6 +190,9 @@ Sdl2Presenter* Sdl2WindowBackend::presenterOf(Window& record) {
     exitIfTheCompositorWentAway();
     Sdl2Presenter* picked = record.presenters.current(record.sdl);
     m_readOutsideSdl = true;  // picking asks the server about the window
+    // Every way failing may be the compositor going as they were tried.
+    if (!picked && m_startGuard && m_startGuard->compositorHungUp()) m_startGuard->endForTheLostCompositor();
+    if (!picked) exitIfTheCompositorWentAway();
     adoptX11Window(record);
     return picked;
 }
