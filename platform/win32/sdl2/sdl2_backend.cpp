@@ -86,7 +86,7 @@ bool Sdl2WindowBackend::open(std::string& error) {
             m_open = true;
             return true;
         }
-        if (m_startGuard && m_startGuard->compositorHungUp()) m_startGuard->endForTheLostCompositor();
+        exitIfTheCompositorWentAway();
         m_startGuard.reset();
         notStarted.failed(SDL_GetError());
     }
@@ -131,7 +131,7 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
     if (!sdl) {
         // Nothing more is tried on a connection the compositor has dropped:
         // SDL's words would blame EGL, and its clean-up would crash.
-        if (m_startGuard && m_startGuard->compositorHungUp()) m_startGuard->endForTheLostCompositor();
+        exitIfTheCompositorWentAway();
         error = whyNoWindow();
         return false;
     }
@@ -184,14 +184,11 @@ Sdl2Presenter* Sdl2WindowBackend::presenterOf(Window& record) {
     if (Sdl2Presenter* presenter = record.presenters.inUse()) return presenter;
     if (!record.presenters.whyNone().empty()) return nullptr;
     // A dropped connection ends the program, as SDL_QUIT would: no way of
-    // presenting is tried on it (SDL's renderer crashed there). While the
-    // window is first shown libwayland may not have heard it yet.
-    if (m_startGuard && m_startGuard->compositorHungUp()) m_startGuard->endForTheLostCompositor();
+    // presenting is tried on it (SDL's renderer crashed there).
     exitIfTheCompositorWentAway();
     Sdl2Presenter* picked = record.presenters.current(record.sdl);
     m_readOutsideSdl = true;  // picking asks the server about the window
     // Every way failing may be the compositor going as they were tried.
-    if (!picked && m_startGuard && m_startGuard->compositorHungUp()) m_startGuard->endForTheLostCompositor();
     if (!picked) exitIfTheCompositorWentAway();
     adoptX11Window(record);
     return picked;
@@ -255,6 +252,9 @@ bool Sdl2WindowBackend::displayMayHaveSpoken() {
 // person had closed every window; on X11 the same loss ends the program with
 // Xlib's line and 1, and so it does here.
 void Sdl2WindowBackend::exitIfTheCompositorWentAway() {
+    // While it starts, libwayland may not have heard it yet (a write that
+    // found the connection gone leaves no error): the start's watch has.
+    if (m_startGuard && m_startGuard->compositorHungUp()) m_startGuard->endForTheLostCompositor();
     const int lost = m_wayland ? wl_display_get_error(m_wayland) : 0;
     if (lost == 0) return;
     const char* socket = SDL_getenv("WAYLAND_DISPLAY");

@@ -51,8 +51,9 @@ private:
     Window* find(HWND window);
     // Whether the display server may have said anything since SDL last looked.
     bool displayMayHaveSpoken();
-    // Ends the program, saying so, where SDL's quit came from a lost
-    // connection to the compositor rather than from the person.
+    // Ends the program, saying so, where the connection to the compositor is
+    // lost: SDL's quit may come from that rather than from the person, and
+    // nothing more is tried on it.
     void exitIfTheCompositorWentAway();
     Sdl2Presenter* presenterOf(Window& record);
     // What the program sets on SDL's X window (the legacy title, the icon),
