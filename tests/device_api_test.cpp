@@ -67,7 +67,7 @@ TEST(Direct3D, CreateDeviceChecksItsArgumentsAndNamesWhatFailed) {
         D3DPRESENT_PARAMETERS parameters = good;
         UINT adapter = D3DADAPTER_DEFAULT;
         DWORD flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-        win32::recordFailure<Why::WindowNotCreated>("an earlier call's");
+        win32::recordFailure(win32::failureOf<Why::WindowNotCreated>("an earlier call's"));
         c.spoil(parameters, adapter, flags);
         IDirect3DDevice9* device = reinterpret_cast<IDirect3DDevice9*>(1);
         EXPECT_EQ(tiny.direct3d->CreateDevice(adapter, D3DDEVTYPE_HAL, tiny.window, flags, &parameters,
@@ -312,7 +312,7 @@ TEST(Device, ResetRestoresDefaultsKeepsManagedBuffersAndWaitsForTheDefaultPool) 
     D3DPRESENT_PARAMETERS parameters = {};
     parameters.Windowed = TRUE;
     parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    win32::recordFailure<win32::Why::NoMemoryForDevice>();
+    win32::recordFailure(win32::failureOf<win32::Why::NoMemoryForDevice>());
     EXPECT_EQ(tiny.device->Reset(&parameters), D3DERR_INVALIDCALL) << "a default-pool buffer lives";
     EXPECT_EQ(win32::recordedFailure(), std::nullopt) << "an earlier call's reason is not this refusal's";
     videoMemory->Release();

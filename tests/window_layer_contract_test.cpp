@@ -215,15 +215,16 @@ TEST_F(Layer, ErrorBoxSaysOnlyTheReasonOfItsOwnFailure) {
         std::function<void()> before;
         const char* line;
     } cases[] = {
-        {"the failure it follows", [] { win32::recordFailure<win32::Why::WindowNotCreated>("no room on the desktop"); },
+        {"the failure it follows",
+         [] { win32::recordFailure(win32::failureOf<win32::Why::WindowNotCreated>("no room on the desktop")); },
          ": failed: no room on the desktop\n"},
         {"one said in its own line during frames", [] {
-             win32::recordFailure<win32::Why::CannotPresent>("the display went to sleep");
-             win32::sayFailure();
+             win32::recordFailure(win32::failureOf<win32::Why::WindowNotCreated>("no room on the desktop"));
+             win32::sayFailure(win32::failureOf<win32::Why::CannotPresent>("the display went to sleep"));
          },
          ": failed\n"},
         {"one of an earlier call, before a call that failed without a reason", [] {
-             win32::recordFailure<win32::Why::WindowNotCreated>("no room on the desktop");
+             win32::recordFailure(win32::failureOf<win32::Why::WindowNotCreated>("no room on the desktop"));
              CreateWindowExW(0, L"Unknown", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
          },
          ": failed\n"},

@@ -88,7 +88,7 @@ HRESULT makeBackBuffer(HWND window, D3DPRESENT_PARAMETERS& parameters, std::opti
     const UINT height = parameters.BackBufferHeight ? parameters.BackBufferHeight
                                                     : UINT(std::max(client.height, 1));
     if (width > maxBackBufferSide || height > maxBackBufferSide) {
-        win32::recordFailure<win32::Why::BackBufferTooLarge>(width, height, maxBackBufferSide);
+        win32::recordFailure(win32::failureOf<win32::Why::BackBufferTooLarge>(width, height, maxBackBufferSide));
         return D3DERR_INVALIDCALL;
     }
     const bool keep = current && current->width == int(width) && current->height == int(height) &&
@@ -96,7 +96,7 @@ HRESULT makeBackBuffer(HWND window, D3DPRESENT_PARAMETERS& parameters, std::opti
     try {
         if (!keep) backBuffer.emplace(int(width), int(height), parameters.EnableAutoDepthStencil);
     } catch (const std::bad_alloc&) {
-        win32::recordFailure<win32::Why::NoMemoryForBackBuffer>(width, height);
+        win32::recordFailure(win32::failureOf<win32::Why::NoMemoryForBackBuffer>(width, height));
         return D3DERR_OUTOFVIDEOMEMORY;
     }
     parameters.BackBufferWidth = width;
@@ -115,9 +115,8 @@ HRESULT Device::create(IDirect3D9* parent, HWND window, D3DPRESENT_PARAMETERS& p
     if (const HRESULT refused = checkParameters(parameters); FAILED(refused)) return refused;
 
     // A device for a window nothing can be shown in would draw for nobody.
-    std::string problem;
-    if (!win32::preparePresentation(window, problem)) {
-        win32::recordFailure<win32::Why::CannotPresent>(problem.c_str());
+    if (const std::optional<win32::Failure> problem = win32::preparePresentation(window)) {
+        win32::recordFailure(win32::failureOf<win32::Why::CannotPresent>(problem->words));
         return D3DERR_NOTAVAILABLE;
     }
     std::optional<RenderTarget> backBuffer;
@@ -126,7 +125,7 @@ HRESULT Device::create(IDirect3D9* parent, HWND window, D3DPRESENT_PARAMETERS& p
         *device = new Device(parent, window, std::move(*backBuffer),
                              parameters.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
     } catch (const std::bad_alloc&) {
-        win32::recordFailure<win32::Why::NoMemoryForDevice>();
+        win32::recordFailure(win32::failureOf<win32::Why::NoMemoryForDevice>());
         return E_OUTOFMEMORY;
     }
     return D3D_OK;
@@ -166,9 +165,8 @@ Device::~Device() {
 }
 
 bool Device::canPresentAgain() const {
-    std::string problem;
     const win32::ClientSize client = win32::clientSize(m_window);
-    return client.width > 0 && client.height > 0 && win32::preparePresentation(m_window, problem);
+    return client.width > 0 && client.height > 0 && !win32::preparePresentation(m_window);
 }
 
 HRESULT Device::TestCooperativeLevel() {
@@ -251,12 +249,12 @@ bool Device::copyToWindow(HWND window, HRESULT& result) {
     // A window may take the picture a band of rows at a time (a page keeps
     // its memory small so): each band is stretched and presented in turn.
     for (int firstRow = 0;;) {
-        std::string problem;
-        const win32::PixelSpan client = win32::lockClientPixels(window, firstRow, problem);
-        if (!problem.empty()) {
-            lose(problem);
+        const win32::Failable<win32::PixelSpan> locked = win32::lockClientPixels(window, firstRow);
+        if (locked.failed()) {
+            lose(locked.failure());
             return false;
         }
+        const win32::PixelSpan& client = locked.value();
         if (!client.pixels || client.height <= 0) return false;
         m_lossSaid = false;
         bool whole = true;
@@ -273,15 +271,12 @@ bool Device::copyToWindow(HWND window, HRESULT& result) {
     }
 }
 
-void Device::lose(const std::string& problem) {
+void Device::lose(const win32::Failure& problem) {
     // A window that shows nothing while it should is a fault to tell the
     // person in front of it, once, not a frame to skip in silence. The device
     // is lost until the window can show again and the program resets it, as
     // the platform's is when the desktop takes the display away.
-    if (!m_lossSaid) {
-        win32::recordFailure<win32::Why::CannotPresent>(problem.c_str());
-        win32::sayFailure();  // no box follows a failure during frames
-    }
+    if (!m_lossSaid) win32::sayFailure(win32::failureOf<win32::Why::CannotPresent>(problem.words));  // no box follows
     m_lossSaid = true;
     m_lost = true;
 }

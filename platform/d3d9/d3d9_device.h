@@ -71,7 +71,7 @@ private:
     // window did not get the whole frame (minimised, failed).
     bool copyToWindow(HWND window, HRESULT& result);
     // Tells why, once a loss, and draws nothing more until a reset.
-    void lose(const std::string& problem);
+    void lose(const win32::Failure& problem);
     D3DMATRIX* transform(D3DTRANSFORMSTATETYPE state);
     // Carries out the frame's recorded commands on the back and depth
     // buffers, unless they hold the result already.

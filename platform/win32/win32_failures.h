@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 // clang-format off
 #define WIN32_FAILURES(X)                                                                                      \
@@ -23,6 +25,7 @@
     X(NoMemoryForBackBuffer, "no memory for a %u x %u back buffer")                                            \
     X(NoMemoryForDevice,    "no memory for a device")                                                          \
     X(CannotPresent,        "cannot present to the window: %s")                                                \
+    X(InOthersWords,        "%s") /* a library's own reason, as it gave it */                                  \
     /* Why no display could be used */                                                                         \
     X(NoDisplayNamed,       "neither DISPLAY nor WAYLAND_DISPLAY is set")                                      \
     X(WaylandWithoutRuntimeDir, "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not")                           \
@@ -38,6 +41,9 @@
     X(CompositorWithoutSeat, "the Wayland compositor at %s has no seat, which SDL %s cannot start without")    \
     X(CompositorClosedConnection, "the Wayland compositor at %s closed the connection as the program started") \
     X(TooFewDescriptors,    "only %u files may be open at once (ulimit -n %u), fewer than the %u a Wayland window needs") \
+    X(NoLibEgl,             "there is no libEGL.so.1")                                                         \
+    X(LibEglIncomplete,     "libEGL.so.1 lacks EGL 1.0's functions")                                           \
+    X(EglCannotStart,       "EGL cannot start on the Wayland display (EGL error %s)")                          \
     X(NoEglForWaylandWindow, "SDL %s makes a Wayland window only through EGL, which cannot start here (%s): "  \
                              "Mesa's EGL and its drivers (libegl-mesa0, libgl1-mesa-dri) are missing or cannot load") \
     /* Why a window cannot be presented to */                                                                  \
@@ -120,13 +126,45 @@ void formatWords(char* text, std::size_t size, Why why, ...) noexcept;
 
 }  // namespace failure_detail
 
-// The words with their arguments, as a backend hands a reason on.
+// A failure as it is handed on, from where it was met up to the one place
+// that tells it (win32_platform.h): what the code decides by, and the words.
+// Fixed room, so that running out of memory can be handed on too.
+struct Failure {
+    Why why = Why::InOthersWords;
+    char words[512] = {};
+};
+
+template <Why why, typename... Arguments>
+Failure failureOf(Arguments... arguments) noexcept {
+    static_assert(failure_detail::checked<why, Arguments...>(), "the words take other arguments");
+    Failure failure{why, {}};
+    failure_detail::formatWords(failure.words, sizeof(failure.words), why, arguments...);
+    return failure;
+}
+
+// A value, or the failure that stood in its way.
+template <typename Value>
+class Failable {
+public:
+    template <typename From>
+        requires std::is_convertible_v<From, Value>
+    Failable(From&& value) : m_value(std::forward<From>(value)) {}
+    Failable(const Failure& failure) : m_failure(failure) {}
+    bool failed() const { return m_failure.has_value(); }
+    const Failure& failure() const { return *m_failure; }
+    Value& value() { return m_value; }
+    const Value& value() const { return m_value; }
+
+private:
+    Value m_value{};
+    std::optional<Failure> m_failure;
+};
+
+// The words alone, for a phrase that is joined with others into one reason
+// (every place no display answered at).
 template <Why why, typename... Arguments>
 std::string wordsFor(Arguments... arguments) {
-    static_assert(failure_detail::checked<why, Arguments...>(), "the words take other arguments");
-    char text[512];
-    failure_detail::formatWords(text, sizeof(text), why, arguments...);
-    return text;
+    return failureOf<why>(arguments...).words;
 }
 
 }  // namespace win32

@@ -14,8 +14,8 @@ int WINAPI MessageBoxW(HWND /*hWnd*/, LPCWSTR lpText, LPCWSTR lpCaption, UINT uT
     // An error is about the platform call that failed last: say why it did.
     const bool error = (uType & MB_ICONERROR) != 0;
     std::string text = toUtf8(lpText);
-    const std::string reason = takeFailureForBox();
-    if (error && !reason.empty()) text.append(": ").append(reason);
+    const std::optional<Failure> failure = takeFailureForBox();
+    if (error && failure && *failure->words) text.append(": ").append(failure->words);
     writeErrorLine(text.c_str());
     // NOTE: the box runs a modal message loop, and a WM_QUIT waiting in the
     // queue ends it at once, staying there for the caller: a box shown after

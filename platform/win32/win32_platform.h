@@ -20,12 +20,12 @@ void installBackend(WindowBackend* backend);
 bool isLiveWindow(HWND window);
 // Zero while the window is minimised.
 ClientSize clientSize(HWND window);
-// False, with the reason, when nothing can be shown in the window.
-bool preparePresentation(HWND window, std::string& error);
+// None where something can be shown in the window; the reason otherwise.
+std::optional<Failure> preparePresentation(HWND window);
 // The client area's pixels from `firstRow` down, all or a band of them; an
-// empty span while the window is minimised or gone, or, with the reason in
-// `error`, when presenting to it failed.
-PixelSpan lockClientPixels(HWND window, int firstRow, std::string& error);
+// empty span while the window is minimised or gone, or the failure where
+// presenting to it failed.
+Failable<PixelSpan> lockClientPixels(HWND window, int firstRow);
 // True where the picture reached the window, which is then stamped with it.
 bool presentClientPixels(HWND window);
 // The stamp of the picture the window shows: the one the last present that
@@ -41,28 +41,22 @@ bool waitForNextFrame(HWND window);
 // The program's name for messages on stderr.
 const char* programName();
 
-// Why a platform call failed, in words, on one channel. A call that can
-// fail forgets what an earlier one recorded as it begins, so that a record
-// always belongs to the latest failure. The error box the program shows
-// next says it after the program's own text, in the box and in the one line
-// on stderr; a failure that no box follows (one during frames) is said in
-// its own line instead (sayFailure), and no box takes it after that. Neither
-// allocates, so a failure to allocate can be recorded too.
-template <Why why, typename... Arguments>
-void recordFailure(Arguments... arguments) noexcept;
+// The one place a failure reaches the person, whoever met it.
+//
+// For the error box the program shows next, as the platform's last error: a
+// call that can fail forgets what an earlier one recorded as it begins, so a
+// record is the latest failure's. The box says it after the program's own
+// text, in the box and in its line on stderr. None of these allocates.
+void recordFailure(const Failure& failure) noexcept;
 void forgetFailure() noexcept;
-// What the latest failable call recorded, to decide by; none where it
-// recorded nothing.
+// What the latest failable call recorded, to decide by.
 std::optional<Why> recordedFailure();
-// The record, said now in one line of its own: "<program>: <reason>".
-void sayFailure() noexcept;
-// The reason to append to an error box's text, taken from the record; empty
-// where the latest failable call recorded none or it was said already.
-std::string takeFailureForBox();
-// "<program>: <words>" on stderr at once, kept nowhere: for a line said where
-// the program ends next, or that no box could take.
-template <Why why, typename... Arguments>
-void sayLine(Arguments... arguments) noexcept;
+// Said now in a line of its own, "<program>: <words>", where no box follows
+// (a failure during frames, or as the program ends); no box says it again.
+void sayFailure(const Failure& failure) noexcept;
+// Said so, and the program ends with 1 at once: the display it ran on is
+// gone, and nothing more may be asked of it. Safe in a fault handler.
+[[noreturn]] void endWithFailure(const Failure& failure) noexcept;
 // "<program>: <words>" on stderr in one write that never waits: where
 // stderr has no room (a full pipe nobody reads), the line is lost, not the
 // program. Every line of the program's goes this way.
@@ -82,22 +76,5 @@ void closeCarriedOut();
 // A close signal (SIGINT, SIGTERM) came and no window has heard of it yet:
 // what may wait long before the first window exists asks, and gives up.
 bool closeSignalled();
-
-namespace failure_detail {
-void recordWords(Why why, ...) noexcept;
-void sayWords(Why why, ...) noexcept;
-}  // namespace failure_detail
-
-template <Why why, typename... Arguments>
-void recordFailure(Arguments... arguments) noexcept {
-    static_assert(failure_detail::checked<why, Arguments...>(), "the words take other arguments");
-    failure_detail::recordWords(why, arguments...);
-}
-
-template <Why why, typename... Arguments>
-void sayLine(Arguments... arguments) noexcept {
-    static_assert(failure_detail::checked<why, Arguments...>(), "the words take other arguments");
-    failure_detail::sayWords(why, arguments...);
-}
 
 }  // namespace win32

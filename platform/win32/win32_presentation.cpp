@@ -1,20 +1,11 @@
 // What the device asks of a window to present into it, handed to the backend
 // for live windows; a minimised window has no client area to present into.
 #include <new>
-#include <string>
 
 #include "win32_platform.h"
 #include "win32_state.h"
 
 namespace win32 {
-
-namespace {
-
-// NOTE: a backend may run out of memory on the way (the reason in words, say);
-// no exception leaves the platform, and these words fit without allocating.
-const char* const outOfMemory = wordsOf(Why::OutOfMemory);
-
-}  // namespace
 
 ClientSize clientSize(HWND window) {
     const WindowRecord* record = lookup(window);
@@ -22,26 +13,23 @@ ClientSize clientSize(HWND window) {
     return state().backend->clientSize(window);
 }
 
-bool preparePresentation(HWND window, std::string& error) try {
-    if (!isLiveWindow(window)) {
-        error = wordsFor<Why::WindowGone>();
-        return false;
-    }
-    return state().backend->preparePresentation(window, error);
+// NOTE: a backend may run out of memory on the way (the reason in words,
+// say); no exception leaves the platform.
+std::optional<Failure> preparePresentation(HWND window) try {
+    if (!isLiveWindow(window)) return failureOf<Why::WindowGone>();
+    return state().backend->preparePresentation(window);
 } catch (const std::bad_alloc&) {
-    error = outOfMemory;
-    return false;
+    return failureOf<Why::OutOfMemory>();
 }
 
-PixelSpan lockClientPixels(HWND window, int firstRow, std::string& error) try {
+Failable<PixelSpan> lockClientPixels(HWND window, int firstRow) try {
     WindowRecord* record = lookup(window);
-    if (!record || record->minimized) return {};
-    const PixelSpan pixels = state().backend->lockClientPixels(window, firstRow, error);
-    if (!error.empty()) losePixels(*record);  // whatever it was presented through is gone
+    if (!record || record->minimized) return PixelSpan{};
+    Failable<PixelSpan> pixels = state().backend->lockClientPixels(window, firstRow);
+    if (pixels.failed()) losePixels(*record);  // whatever it was presented through is gone
     return pixels;
 } catch (const std::bad_alloc&) {
-    error = outOfMemory;
-    return {};
+    return failureOf<Why::OutOfMemory>();
 }
 
 bool presentClientPixels(HWND window) {

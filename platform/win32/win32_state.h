@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,13 +44,6 @@ struct WindowSlot {
     std::uintptr_t generation = 1;
 };
 
-struct Failure {
-    bool recorded = false;
-    bool said = false;  // in its own line already: no box takes it
-    Why why = Why::WindowNotCreated;
-    char reason[256] = {};
-};
-
 struct State {
     WindowBackend* backend = nullptr;
     std::thread::id thread;  // the one every call is made on: the one that installed the backend
@@ -62,7 +56,7 @@ struct State {
     std::vector<WindowEvent> polled;  // what one look at the backend brings, before it joins them
     bool quitPosted = false;
     int quitCode = 0;
-    Failure failure;
+    std::optional<Failure> failure;  // for the next error box to say
     std::uint64_t picturesShown = 0;  // every present that reached a window, each window's stamp from it
 };
 
@@ -89,6 +83,8 @@ void reportSize(HWND window, WPARAM kind, ClientSize size);
 void losePixels(WindowRecord& window);
 // The kind of WM_SIZE a size change of a window shown as it is now sends.
 WPARAM sizeKind(const WindowRecord& window);
+// The recorded failure, for the error box that says it; none is left.
+std::optional<Failure> takeFailureForBox();
 // SIGINT and SIGTERM as close requests, where they were not ignored on
 // entry, and unblocked with what their deadline needs, whatever the mask a
 // launcher handed down.

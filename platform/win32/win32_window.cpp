@@ -102,11 +102,10 @@ HWND WINAPI CreateWindowExW(DWORD /*dwExStyle*/, LPCWSTR lpClassName, LPCWSTR lp
     // The desktop's window manager draws the frame outside the client window,
     // so the whole outer size is client area.
     const ClientSize size{std::max(nWidth, 1), std::max(nHeight, 1)};
-    std::string error;
-    if (!s.backend->createWindow(window, toUtf8(lpWindowName), POINT{X, Y}, size,
-                                 (dwStyle & WS_THICKFRAME) != 0, error)) {
+    if (const std::optional<Failure> failure =
+            s.backend->createWindow(window, toUtf8(lpWindowName), POINT{X, Y}, size, (dwStyle & WS_THICKFRAME) != 0)) {
         forgetWindow(window);
-        recordFailure<Why::WindowNotCreated>(error.c_str());
+        recordFailure(failureOf<Why::WindowNotCreated>(failure->words));
         return nullptr;
     }
 

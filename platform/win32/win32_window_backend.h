@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "win32_failures.h"
+
 namespace win32 {
 
 struct ClientSize {
@@ -49,10 +51,10 @@ class WindowBackend {
 public:
     virtual ~WindowBackend() = default;
 
-    // Creates the window hidden, its client area `size`; false with the
-    // reason in `error` when it cannot.
-    virtual bool createWindow(HWND window, const std::string& utf8Title, POINT position,
-                              ClientSize size, bool resizable, std::string& error) = 0;
+    // Creates the window hidden, its client area `size`; the reason where it
+    // cannot, none where it did.
+    virtual std::optional<Failure> createWindow(HWND window, const std::string& utf8Title, POINT position,
+                                                ClientSize size, bool resizable) = 0;
     virtual void destroyWindow(HWND window) = 0;
     // `background` (0x00RRGGBB) fills the client area until the first present.
     virtual void showWindow(HWND window, ShowState state, std::uint32_t background) = 0;
@@ -60,16 +62,16 @@ public:
     // Appends what happened since the last call; never blocks.
     virtual void pollEvents(std::vector<WindowEvent>& events) = 0;
 
-    // Makes ready to present to the window; false with the reason when
-    // nothing can be shown in it.
-    virtual bool preparePresentation(HWND window, std::string& error) = 0;
+    // Makes ready to present to the window; the reason where nothing can be
+    // shown in it.
+    virtual std::optional<Failure> preparePresentation(HWND window) = 0;
     // The client area's pixels to present into, from row `firstRow` down:
     // all of them (or all that can be seen), or a band of as many rows as the
-    // backend takes at a time, which says that rows follow. An empty span
-    // with the reason in `error` when presenting failed, without one when
-    // there is just nothing to draw into (no area). Every non-empty span is
-    // handed back through presentClientPixels.
-    virtual PixelSpan lockClientPixels(HWND window, int firstRow, std::string& error) = 0;
+    // backend takes at a time, which says that rows follow. The failure where
+    // presenting failed; an empty span where there is just nothing to draw
+    // into (no area). Every non-empty span is handed back through
+    // presentClientPixels.
+    virtual Failable<PixelSpan> lockClientPixels(HWND window, int firstRow) = 0;
     // Shows what was drawn into the span; true where the picture reached the
     // window. NOTE: a window keeps what the last present that reached it put
     // there until an event says otherwise: a backend reports every way it

@@ -5,17 +5,14 @@
 
 namespace win32 {
 
-bool NullWindowBackend::createWindow(HWND window, const std::string& utf8Title, POINT position,
-                                     ClientSize size, bool, std::string& error) {
-    if (!m_failure.empty()) {
-        error = std::exchange(m_failure, {});
-        return false;
-    }
+std::optional<Failure> NullWindowBackend::createWindow(HWND window, const std::string& utf8Title, POINT position,
+                                                       ClientSize size, bool) {
+    if (!m_failure.empty()) return failureOf<Why::InOthersWords>(std::exchange(m_failure, {}).c_str());
     Window& record = m_windows[window];
     record.title = utf8Title;
     record.position = position;
     setSize(record, m_placement.width > 0 ? m_placement : size);
-    return true;
+    return std::nullopt;
 }
 
 void NullWindowBackend::destroyWindow(HWND window) {
@@ -44,25 +41,23 @@ void NullWindowBackend::pollEvents(std::vector<WindowEvent>& events) {
     m_pending.clear();
 }
 
-bool NullWindowBackend::preparePresentation(HWND window, std::string& error) {
-    if (!m_presentationFailure.empty()) error = m_presentationFailure;
-    return find(window) && m_presentationFailure.empty();
+std::optional<Failure> NullWindowBackend::preparePresentation(HWND window) {
+    if (!m_presentationFailure.empty()) return failureOf<Why::InOthersWords>(m_presentationFailure.c_str());
+    if (!find(window)) return failureOf<Why::WindowGone>();
+    return std::nullopt;
 }
 
-PixelSpan NullWindowBackend::lockClientPixels(HWND window, int firstRow, std::string& error) {
+Failable<PixelSpan> NullWindowBackend::lockClientPixels(HWND window, int firstRow) {
     Window* record = find(window);
-    if (!record) return {};
-    if (!m_presentationFailure.empty()) {
-        error = m_presentationFailure;
-        return {};
-    }
+    if (!record) return PixelSpan{};
+    if (!m_presentationFailure.empty()) return failureOf<Why::InOthersWords>(m_presentationFailure.c_str());
     const ClientSize size = record->size;
-    if (m_bandRows <= 0) return {record->pixels.data(), size.width, size.height, size.width};
+    if (m_bandRows <= 0) return PixelSpan{record->pixels.data(), size.width, size.height, size.width};
     const int top = std::clamp(firstRow, 0, size.height);
     const int rows = std::min(m_bandRows, size.height - top);
-    if (rows <= 0) return {};
-    return {record->pixels.data() + std::size_t(top) * std::size_t(size.width), size.width, rows, size.width, 0, top,
-            size, top + rows < size.height};
+    if (rows <= 0) return PixelSpan{};
+    return PixelSpan{record->pixels.data() + std::size_t(top) * std::size_t(size.width), size.width, rows, size.width,
+                     0, top, size, top + rows < size.height};
 }
 
 bool NullWindowBackend::presentClientPixels(HWND window) {

@@ -36,7 +36,7 @@ Sdl2WindowBackend::~Sdl2WindowBackend() {
     if (m_open) SDL_Quit();
 }
 
-bool Sdl2WindowBackend::open(std::string& error) {
+std::optional<Failure> Sdl2WindowBackend::open() {
     const SessionBusHiddenFromSdl noBus;
     // Like any window on Windows, the program's leaves the screen saver and
     // the screen lock to do as they would: SDL's default is to hold them off.
@@ -49,10 +49,7 @@ bool Sdl2WindowBackend::open(std::string& error) {
     // The Win32 stand-in turns SIGINT and SIGTERM into close requests itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const VideoDriverChoice choice = chooseVideoDrivers();
-    if (!choice.whyNone.empty()) {
-        error = choice.whyNone;
-        return false;
-    }
+    if (!choice.whyNone.empty()) return failureOf<Why::NoDisplay>(choice.whyNone.c_str());
     // NOTE: SDL opens an input method as it starts, for which libX11 parses
     // the locale's whole compose table (xkbcommon does so on Wayland when the
     // keyboard arrives): half a megabyte of text for UTF-8, the largest single
@@ -84,14 +81,13 @@ bool Sdl2WindowBackend::open(std::string& error) {
         if (SDL_strcasecmp(attempt.driver.c_str(), "wayland") == 0) m_startGuard = std::make_unique<WaylandStartGuard>();
         if (SDL_Init(SDL_INIT_VIDEO) == 0) {
             m_open = true;
-            return true;
+            return std::nullopt;
         }
         exitIfTheCompositorWentAway();
         m_startGuard.reset();
         notStarted.failed(SDL_GetError());
     }
-    error = notStarted.said();
-    return false;
+    return failureOf<Why::NoDisplay>(notStarted.said().c_str());
 }
 
 Sdl2WindowBackend::Window* Sdl2WindowBackend::find(HWND window) {
@@ -109,22 +105,22 @@ namespace {
 
 // NOTE: SDL 2.26 makes every Wayland window an EGL one, and where Mesa has
 // no driver it can load says only "EGL not initialized".
-std::string whyNoWindow() {
-    const std::string sdls = SDL_GetError();
+Failure whyNoWindow() {
+    const Failure sdls = sdlsFailure();
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || SDL_strcasecmp(driver, "wayland") != 0 || sdls.find("EGL") == std::string::npos) return sdls;
+    if (!driver || SDL_strcasecmp(driver, "wayland") != 0 || !std::strstr(sdls.words, "EGL")) return sdls;
     // Blamed on EGL only where EGL cannot start on a connection of the program's own either.
-    std::string eglSays;
     wl_display* own = wl_display_connect(nullptr);
-    const bool eglStarts = own && eglStartsOnWayland(own, eglSays);
-    if (own) wl_display_disconnect(own);
-    return eglStarts || !own ? sdls : wordsFor<Why::NoEglForWaylandWindow>(linkedSdlVersion().c_str(), sdls.c_str());
+    if (!own) return sdls;
+    const bool eglStarts = !whyEglCannotStartOnWayland(own);
+    wl_display_disconnect(own);
+    return eglStarts ? sdls : failureOf<Why::NoEglForWaylandWindow>(linkedSdlVersion().c_str(), sdls.words);
 }
 
 }  // namespace
 
-bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, POINT position,
-                                     ClientSize size, bool resizable, std::string& error) {
+std::optional<Failure> Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, POINT position,
+                                                       ClientSize size, bool resizable) {
     const Uint32 flags = SDL_WINDOW_HIDDEN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
     SDL_Window* sdl = SDL_CreateWindow(utf8Title.c_str(), position.x, position.y, size.width,
                                        size.height, flags);
@@ -132,8 +128,7 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
         // Nothing more is tried on a connection the compositor has dropped:
         // SDL's words would blame EGL, and its clean-up would crash.
         exitIfTheCompositorWentAway();
-        error = whyNoWindow();
-        return false;
+        return whyNoWindow();
     }
     const NativeWindow native = nativeWindowOf(sdl);
     if (native.server == NativeWindow::Server::X11) m_x11 = native.x11Display;
@@ -156,7 +151,7 @@ bool Sdl2WindowBackend::createWindow(HWND window, const std::string& utf8Title, 
     record.title = utf8Title;
     adoptX11Window(record);  // its title and icon first, before anything that takes a while
     if (m_x11 && !m_refresh) m_refresh = std::make_unique<X11RefreshRate>(m_x11);
-    return true;
+    return std::nullopt;
 }
 
 void Sdl2WindowBackend::adoptX11Window(Window& record) {
@@ -182,10 +177,10 @@ void Sdl2WindowBackend::destroyWindow(HWND window) {
 
 Sdl2Presenter* Sdl2WindowBackend::presenterOf(Window& record) {
     if (Sdl2Presenter* presenter = record.presenters.inUse()) return presenter;
-    if (!record.presenters.whyNone().empty()) return nullptr;
     // A dropped connection ends the program, as SDL_QUIT would: no way of
     // presenting is tried on it (SDL's renderer crashed there).
     exitIfTheCompositorWentAway();
+    if (record.presenters.whyNone()) return nullptr;
     Sdl2Presenter* picked = record.presenters.current(record.sdl);
     m_readOutsideSdl = true;  // picking asks the server about the window
     // Every way failing may be the compositor going as they were tried.
@@ -258,8 +253,7 @@ void Sdl2WindowBackend::exitIfTheCompositorWentAway() {
     const int lost = m_wayland ? wl_display_get_error(m_wayland) : 0;
     if (lost == 0) return;
     const char* socket = SDL_getenv("WAYLAND_DISPLAY");
-    sayLine<Why::LostCompositor>(socket && *socket ? socket : "wayland-0", std::strerror(lost));
-    std::exit(1);
+    endWithFailure(failureOf<Why::LostCompositor>(socket && *socket ? socket : "wayland-0", std::strerror(lost)));
 }
 
 void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
@@ -340,33 +334,28 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
         }
 }
 
-bool Sdl2WindowBackend::preparePresentation(HWND window, std::string& error) {
+std::optional<Failure> Sdl2WindowBackend::preparePresentation(HWND window) {
     Window* record = find(window);
-    if (!record) return false;
-    if (presenterOf(*record)) return true;
-    error = record->presenters.whyNone();
-    return false;
+    if (!record) return failureOf<Why::WindowGone>();
+    if (presenterOf(*record)) return std::nullopt;
+    return record->presenters.whyNone();
 }
 
 // The whole client area at once, whichever row is asked for.
-PixelSpan Sdl2WindowBackend::lockClientPixels(HWND window, int /*firstRow*/, std::string& error) {
+Failable<PixelSpan> Sdl2WindowBackend::lockClientPixels(HWND window, int /*firstRow*/) {
     Window* record = find(window);
-    if (!record) return {};
+    if (!record) return PixelSpan{};
     // NOTE: a way of presenting can fail at any time, not only at the start:
     // the X server refuses to map the memory of a larger window, a file-size
     // limit stops it growing. The next way in order takes over; only when
     // none is left does the device hear of it.
     for (;;) {
         Sdl2Presenter* presenter = presenterOf(*record);
-        if (!presenter) {
-            error = record->presenters.whyNone();
-            return {};
-        }
+        if (!presenter) return *record->presenters.whyNone();
         m_readOutsideSdl = true;  // a presenter may wait for the server's replies
-        std::string failure;
-        const PixelSpan pixels = presenter->lock(failure);
-        if (failure.empty()) return pixels;
-        record->presenters.failed(std::move(failure));
+        Failable<PixelSpan> pixels = presenter->lock();
+        if (!pixels.failed()) return pixels;
+        record->presenters.failed(pixels.failure());
     }
 }
 

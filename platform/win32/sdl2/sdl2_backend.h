@@ -24,17 +24,17 @@ public:
     Sdl2WindowBackend& operator=(const Sdl2WindowBackend&) = delete;
     ~Sdl2WindowBackend() override;
 
-    // Starts SDL's video; false with the reason when there is no display.
-    bool open(std::string& error);
+    // Starts SDL's video; why not, where there is no display.
+    std::optional<Failure> open();
 
-    bool createWindow(HWND window, const std::string& utf8Title, POINT position,
-                      ClientSize size, bool resizable, std::string& error) override;
+    std::optional<Failure> createWindow(HWND window, const std::string& utf8Title, POINT position,
+                                        ClientSize size, bool resizable) override;
     void destroyWindow(HWND window) override;
     void showWindow(HWND window, ShowState state, std::uint32_t background) override;
     ClientSize clientSize(HWND window) override;
     void pollEvents(std::vector<WindowEvent>& events) override;
-    bool preparePresentation(HWND window, std::string& error) override;
-    PixelSpan lockClientPixels(HWND window, int firstRow, std::string& error) override;
+    std::optional<Failure> preparePresentation(HWND window) override;
+    Failable<PixelSpan> lockClientPixels(HWND window, int firstRow) override;
     bool presentClientPixels(HWND window) override;
     int refreshRateHz(HWND window) override;
     void showMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error) override;

@@ -52,7 +52,7 @@ int answerOption(const char* option) {
     else
         std::printf("%s %s\n", name, VORLAN_VERSION);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        win32::sayLine<win32::Why::WriteError>(std::strerror(errno));
+        win32::sayFailure(win32::failureOf<win32::Why::WriteError>(std::strerror(errno)));
         return 1;
     }
     return 0;
@@ -61,10 +61,9 @@ int answerOption(const char* option) {
 // The desktop opened, the program run on it, and the desktop closed again.
 int runOnTheDesktop() {
     win32::Sdl2WindowBackend desktop;
-    std::string error;
-    if (!desktop.open(error)) {
+    if (const std::optional<win32::Failure> noDisplay = desktop.open()) {
         if (win32::closeSignalled()) return 0;  // closed before it had a window, as it asked
-        win32::sayLine<win32::Why::NoDisplay>(error.c_str());
+        win32::sayFailure(*noDisplay);
         return 1;
     }
     win32::installBackend(&desktop);
@@ -82,7 +81,8 @@ int main(int argc, char** argv) {
     win32::prepareProcess();
     const CommandLine commandLine = readCommandLine(argc, argv);
     if (commandLine.unexpected) {
-        win32::sayLine<win32::Why::UnexpectedArgument>(commandLine.unexpected, win32::programName());
+        const char* name = win32::programName();
+        win32::sayFailure(win32::failureOf<win32::Why::UnexpectedArgument>(commandLine.unexpected, name));
         return 2;
     }
     if (commandLine.option) return answerOption(commandLine.option);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "sdl2_native_window.h"
 #include "sdl2_shared_memory.h"
@@ -14,7 +15,7 @@ namespace win32 {
 namespace {
 
 struct Way {
-    std::unique_ptr<Sdl2Presenter> (*make)(SDL_Window*, std::string&);
+    PresenterOrWhyNot (*make)(SDL_Window*);
     std::optional<Why> missing;  // for the reason, where it is worth saying
 };
 
@@ -36,7 +37,9 @@ constexpr Way ways[] = {
 
 }  // namespace
 
-std::unique_ptr<Sdl2Presenter> pickPresenter(SDL_Window* window, std::size_t& next, std::string& error) {
+std::size_t presenterWays() { return std::size(ways); }
+
+PresenterOrWhyNot pickPresenter(SDL_Window* window, std::size_t& next) {
     // Each way that is missing, with why; ways missing for the same reason
     // share it: "no window surface and no renderer (why)".
     std::string reasons, missing, lastWhy;
@@ -45,26 +48,29 @@ std::unique_ptr<Sdl2Presenter> pickPresenter(SDL_Window* window, std::size_t& ne
         missing.clear();
     };
     for (; next < std::size(ways); ++next) {
-        std::string why;
-        if (auto presenter = ways[next].make(window, why)) {
+        PresenterOrWhyNot way = ways[next].make(window);
+        if (!way.failed()) {
             ++next;
-            return presenter;
+            return way;
         }
         if (!ways[next].missing) continue;
+        const std::string why = way.failure().words;
         if (!missing.empty() && why != lastWhy) said();
         missing += (missing.empty() ? "" : " and ") + std::string(wordsOf(*ways[next].missing));
         lastWhy = why;
     }
     said();
-    error = reasons;  // none worth saying, where the ways left were only ours
-    return nullptr;
+    // Empty words, where the ways left were only ours: none worth saying.
+    return failureOf<Why::InOthersWords>(reasons.c_str());
 }
 
-bool withinFileSizeLimitOnWayland(SDL_Window* window, std::string& error) {
-    if (nativeWindowOf(window).server != NativeWindow::Server::Wayland) return true;
+Failure sdlsFailure() { return failureOf<Why::InOthersWords>(SDL_GetError()); }
+
+std::optional<Failure> whyWaylandPictureBeyondFileSizeLimit(SDL_Window* window) {
+    if (nativeWindowOf(window).server != NativeWindow::Server::Wayland) return std::nullopt;
     int width = 0, height = 0;
     SDL_GetWindowSizeInPixels(window, &width, &height);
-    return withinFileSizeLimit(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)) * 4, error);
+    return whyBeyondFileSizeLimit(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)) * 4);
 }
 
 }  // namespace win32

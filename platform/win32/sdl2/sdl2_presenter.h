@@ -7,8 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <optional>
 
+#include "win32_failures.h"
 #include "win32_window_backend.h"
 
 struct SDL_Window;
@@ -18,9 +19,8 @@ namespace win32 {
 class Sdl2Presenter {
 public:
     virtual ~Sdl2Presenter() = default;
-    // Pixels of the whole client area to draw into, or an empty span with the
-    // reason in `error` when they cannot be had.
-    virtual PixelSpan lock(std::string& error) = 0;
+    // Pixels of the whole client area to draw into, or why they cannot be had.
+    virtual Failable<PixelSpan> lock() = 0;
     // Shows what was drawn into the last span `lock` gave; true where it
     // reached the window.
     virtual bool present() = 0;
@@ -31,31 +31,38 @@ public:
     virtual void giveBackUnusedMemory() {}
 };
 
+using PresenterOrWhyNot = Failable<std::unique_ptr<Sdl2Presenter>>;
+
+// What SDL said of its latest failure.
+Failure sdlsFailure();
+
 // NOTE: SDL's window surface and renderer on Wayland hand the compositor
 // their pictures in files as large as the window where there is no GPU
 // (Mesa's software EGL), and Mesa crashed when a file-size limit (ulimit
-// -f) refused it one. Whether the window's picture fits the limit, where
-// it is a Wayland window; why not in `error`.
-bool withinFileSizeLimitOnWayland(SDL_Window* window, std::string& error);
+// -f) refused it one. Why the window's picture is beyond the limit, where
+// it is a Wayland window; none where it is within.
+std::optional<Failure> whyWaylandPictureBeyondFileSizeLimit(SDL_Window* window);
 
-// The first way that works for this window, in order of cost, from the
-// `next`th on; `next` is left on the one after it, where to go on should it
-// fail later. Null, with the reasons worth saying, where none works.
-std::unique_ptr<Sdl2Presenter> pickPresenter(SDL_Window* window, std::size_t& next, std::string& error);
+// The ways there are, in order of cost.
+std::size_t presenterWays();
+// The first way that works for this window, from the `next`th on; `next`
+// is left on the one after it, where to go on should it fail later. The
+// reasons worth saying where none works, empty words where none is.
+PresenterOrWhyNot pickPresenter(SDL_Window* window, std::size_t& next);
 
 // On X11, memory shared with a local X server that maps it from a file
 // (MIT-SHM 1.2), for windows of 8 bits a channel.
-std::unique_ptr<Sdl2Presenter> makeXShmPresenter(SDL_Window* window, std::string& error);
+PresenterOrWhyNot makeXShmPresenter(SDL_Window* window);
 // On X11, any true or direct colour visual, through the core protocol's
 // puts: a remote server, one without shared memory, 16 or 30 bits.
-std::unique_ptr<Sdl2Presenter> makeXPutPresenter(SDL_Window* window, std::string& error);
+PresenterOrWhyNot makeXPutPresenter(SDL_Window* window);
 // On Wayland, memory shared with the compositor (wl_shm), drawn at no more
 // than the outputs show and stretched by the compositor beyond.
-std::unique_ptr<Sdl2Presenter> makeWaylandShmPresenter(SDL_Window* window, std::string& error);
+PresenterOrWhyNot makeWaylandShmPresenter(SDL_Window* window);
 // The window surface: on X11 a shared-memory image the X server copies from;
 // none on Wayland, or on X screens of a depth SDL has no pixel format for.
-std::unique_ptr<Sdl2Presenter> makeSurfacePresenter(SDL_Window* window, std::string& error);
+PresenterOrWhyNot makeSurfacePresenter(SDL_Window* window);
 // An SDL renderer (OpenGL here) showing a streaming texture of the client's size.
-std::unique_ptr<Sdl2Presenter> makeTexturePresenter(SDL_Window* window, std::string& error);
+PresenterOrWhyNot makeTexturePresenter(SDL_Window* window);
 
 }  // namespace win32

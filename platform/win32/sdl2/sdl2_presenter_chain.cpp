@@ -1,27 +1,28 @@
 #include "sdl2_presenter_chain.h"
 
-#include <utility>
-
 namespace win32 {
 
 Sdl2Presenter* Sdl2PresenterChain::current(SDL_Window* window) {
-    if (m_presenter || !m_whyNone.empty()) return m_presenter.get();
-    m_presenter = pickPresenter(window, m_next, m_whyNone);
+    if (m_presenter || everyWayFailed()) return m_presenter.get();
+    PresenterOrWhyNot picked = pickPresenter(window, m_next);
+    if (!picked.failed()) m_presenter = std::move(picked.value());
     // None left after the last one in use failed: that failure is the reason.
-    if (!m_presenter && m_whyNone.empty())
-        m_whyNone = m_lastFailure.empty() ? "nothing to present through" : m_lastFailure;
+    else if (*picked.failure().words) m_latest = picked.failure();
     return m_presenter.get();
 }
 
-void Sdl2PresenterChain::failed(std::string why) {
-    m_lastFailure = std::move(why);
+void Sdl2PresenterChain::failed(const Failure& why) {
+    m_latest = why;
     m_presenter.reset();
 }
 
 void Sdl2PresenterChain::tryAllAgain() {
-    if (m_presenter || m_whyNone.empty()) return;  // not all tried yet
-    m_whyNone.clear();
-    m_next = 0;
+    if (everyWayFailed()) m_next = 0;
+}
+
+std::optional<Failure> Sdl2PresenterChain::whyNone() const {
+    if (!everyWayFailed()) return std::nullopt;
+    return *m_latest.words ? m_latest : failureOf<Why::InOthersWords>("nothing to present through");
 }
 
 }  // namespace win32

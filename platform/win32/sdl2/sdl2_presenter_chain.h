@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <memory>
-#include <string>
+#include <optional>
 
 #include "sdl2_presenter.h"
 
@@ -17,21 +17,22 @@ public:
     Sdl2Presenter* current(SDL_Window* window);
     // The one in use, or null: none is picked here.
     Sdl2Presenter* inUse() const { return m_presenter.get(); }
-    // The one in use failed, for `why`: the next in order takes over.
-    void failed(std::string why);
+    // The one in use failed: the next in order takes over.
+    void failed(const Failure& why);
     // Every way from the cheapest again, where all had failed (the window
     // has a new size, or is uncovered: what failed may work now).
     void tryAllAgain();
     // Why there is none, once every way has failed.
-    const std::string& whyNone() const { return m_whyNone; }
+    std::optional<Failure> whyNone() const;
     // Before its window goes.
     void drop() { m_presenter.reset(); }
 
 private:
+    bool everyWayFailed() const { return !m_presenter && m_next >= presenterWays(); }
+
     std::unique_ptr<Sdl2Presenter> m_presenter;
-    std::size_t m_next = 0;     // where to go on when it fails
-    std::string m_lastFailure;  // why the last one in use failed
-    std::string m_whyNone;      // empty until every way has failed
+    std::size_t m_next = 0;  // where to go on when it fails
+    Failure m_latest;        // why the latest way to fail did, or the picking
 };
 
 }  // namespace win32

@@ -24,11 +24,11 @@ SharedMemory mapSharedMemory(std::size_t bytes) {
     return {file, static_cast<std::uint32_t*>(pixels)};
 }
 
-bool withinFileSizeLimit(std::size_t bytes, std::string& error) {
+std::optional<Failure> whyBeyondFileSizeLimit(std::size_t bytes) {
     rlimit limit = {};
-    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= bytes) return true;
-    error = wordsFor<Why::FileSizeLimitBelowPicture>(unsigned(limit.rlim_cur >> 10), unsigned(bytes >> 10));
-    return false;
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= bytes)
+        return std::nullopt;
+    return failureOf<Why::FileSizeLimitBelowPicture>(unsigned(limit.rlim_cur >> 10), unsigned(bytes >> 10));
 }
 
 }  // namespace win32

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <optional>
+
+#include "win32_failures.h"
 
 namespace win32 {
 
@@ -16,8 +18,8 @@ struct SharedMemory {
 // `bytes` of it, mapped here; nothing (file -1) where it cannot be had.
 SharedMemory mapSharedMemory(std::size_t bytes);
 
-// Whether a file of `bytes` is within the file-size limit (ulimit -f); why
-// not in `error`.
-bool withinFileSizeLimit(std::size_t bytes, std::string& error);
+// Why a file of `bytes` is beyond the file-size limit (ulimit -f); none
+// where it is within.
+std::optional<Failure> whyBeyondFileSizeLimit(std::size_t bytes);
 
 }  // namespace win32

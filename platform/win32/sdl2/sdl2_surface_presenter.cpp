@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <string>
+#include <optional>
 
 #include "sdl2_presenter.h"
 #include "win32_failures.h"
@@ -29,12 +29,11 @@ void prefault(SDL_Surface* surface) {
 // renderer takes, this way refuses, as that one does.
 constexpr int largestSide = 16384;
 
-bool withinLargestSurface(SDL_Window* window, std::string& error) {
+std::optional<Failure> whyBeyondLargestSurface(SDL_Window* window) {
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
-    if (width <= largestSide && height <= largestSide) return true;
-    error = wordsFor<Why::SurfaceTooLarge>(width, height, largestSide);
-    return false;
+    if (width <= largestSide && height <= largestSide) return std::nullopt;
+    return failureOf<Why::SurfaceTooLarge>(width, height, largestSide);
 }
 
 class SurfacePresenter final : public Sdl2Presenter {
@@ -44,10 +43,11 @@ public:
         if (m_staging) SDL_FreeSurface(m_staging);
     }
 
-    PixelSpan lock(std::string& error) override {
-        SDL_Surface* surface = windowSurface(error);
-        if (!surface) return {};
-        if (surface->w <= 0 || surface->h <= 0) return {};
+    Failable<PixelSpan> lock() override {
+        Failable<SDL_Surface*> had = windowSurface();
+        if (had.failed()) return had.failure();
+        SDL_Surface* surface = had.value();
+        if (surface->w <= 0 || surface->h <= 0) return PixelSpan{};
         SDL_Surface* target = surface;
         // The device draws 32-bit XRGB; a desktop of another format (16-bit,
         // say) gets its pixels converted by a blit from a surface of ours.
@@ -56,19 +56,13 @@ public:
             if (!m_staging || m_staging->w != surface->w || m_staging->h != surface->h) {
                 if (m_staging) SDL_FreeSurface(m_staging);
                 m_staging = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
-                if (!m_staging) {
-                    error = SDL_GetError();
-                    return {};
-                }
+                if (!m_staging) return sdlsFailure();
             }
             target = m_staging;
         }
-        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
-            error = SDL_GetError();
-            return {};
-        }
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return sdlsFailure();
         m_locked = target;
-        return {static_cast<std::uint32_t*>(target->pixels), target->w, target->h, target->pitch / 4};
+        return PixelSpan{static_cast<std::uint32_t*>(target->pixels), target->w, target->h, target->pitch / 4};
     }
 
     bool present() override {
@@ -81,22 +75,19 @@ public:
     }
 
     void fill(std::uint32_t color) override {
-        std::string error;
-        SDL_Surface* surface = windowSurface(error);
-        if (!surface) return;
+        const Failable<SDL_Surface*> had = windowSurface();
+        if (had.failed()) return;
+        SDL_Surface* surface = had.value();
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, Uint8(color >> 16), Uint8(color >> 8), Uint8(color)));
         SDL_UpdateWindowSurface(m_window);
     }
 
 private:
     // Fetched anew each time: SDL replaces the surface when the window's size changes.
-    SDL_Surface* windowSurface(std::string& error) {
-        if (!withinLargestSurface(m_window, error)) return nullptr;
+    Failable<SDL_Surface*> windowSurface() {
+        if (std::optional<Failure> tooLarge = whyBeyondLargestSurface(m_window)) return *tooLarge;
         SDL_Surface* surface = SDL_GetWindowSurface(m_window);
-        if (!surface) {
-            error = SDL_GetError();
-            return nullptr;
-        }
+        if (!surface) return sdlsFailure();
         if (surface->pixels != m_prefaulted) {
             if (surface->pixels) prefault(surface);
             m_prefaulted = surface->pixels;
@@ -112,14 +103,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Sdl2Presenter> makeSurfacePresenter(SDL_Window* window, std::string& error) {
+PresenterOrWhyNot makeSurfacePresenter(SDL_Window* window) {
     // NOTE: with SDL_HINT_FRAMEBUFFER_ACCELERATION "0" (set when SDL starts)
     // this is a software surface or nothing: never a GL texture in disguise.
-    if (!withinLargestSurface(window, error) || !withinFileSizeLimitOnWayland(window, error)) return nullptr;
-    if (!SDL_GetWindowSurface(window)) {
-        error = SDL_GetError();
-        return nullptr;
-    }
+    if (std::optional<Failure> tooLarge = whyBeyondLargestSurface(window)) return *tooLarge;
+    if (std::optional<Failure> beyondLimit = whyWaylandPictureBeyondFileSizeLimit(window)) return *beyondLimit;
+    if (!SDL_GetWindowSurface(window)) return sdlsFailure();
     return std::make_unique<SurfacePresenter>(window);
 }
 

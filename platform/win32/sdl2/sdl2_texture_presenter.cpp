@@ -19,29 +19,23 @@ public:
         SDL_DestroyRenderer(m_renderer);
     }
 
-    PixelSpan lock(std::string& error) override {
+    Failable<PixelSpan> lock() override {
         int width = 0, height = 0;
         SDL_Window* window = SDL_RenderGetWindow(m_renderer);
         SDL_GetWindowSize(window, &width, &height);
-        if (width <= 0 || height <= 0) return {};
+        if (width <= 0 || height <= 0) return PixelSpan{};
         if (!m_texture || width != m_width || height != m_height) {
             if (m_texture) SDL_DestroyTexture(m_texture);
             m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
-            if (!m_texture) {
-                error = SDL_GetError();
-                return {};
-            }
+            if (!m_texture) return sdlsFailure();
             m_width = width;
             m_height = height;
         }
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(m_texture, nullptr, &pixels, &pitch) != 0) {
-            error = SDL_GetError();
-            return {};
-        }
+        if (SDL_LockTexture(m_texture, nullptr, &pixels, &pitch) != 0) return sdlsFailure();
         m_locked = true;
-        return {static_cast<std::uint32_t*>(pixels), width, height, pitch / 4};
+        return PixelSpan{static_cast<std::uint32_t*>(pixels), width, height, pitch / 4};
     }
 
     bool present() override {
@@ -68,18 +62,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Sdl2Presenter> makeTexturePresenter(SDL_Window* window, std::string& error) {
+PresenterOrWhyNot makeTexturePresenter(SDL_Window* window) {
     // The device paces presents to the retrace itself; SDL's vsync would
     // wait a second time (or, on Xvfb, sleep a fixed 16 ms).
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    if (const NativeWindow native = nativeWindowOf(window); native.server == NativeWindow::Server::Wayland &&
-        (!withinFileSizeLimitOnWayland(window, error) || !eglStartsOnWayland(native.waylandDisplay, error)))
-        return nullptr;
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer) {
-        error = SDL_GetError();
-        return nullptr;
+    if (const NativeWindow native = nativeWindowOf(window); native.server == NativeWindow::Server::Wayland) {
+        if (std::optional<Failure> beyondLimit = whyWaylandPictureBeyondFileSizeLimit(window)) return *beyondLimit;
+        if (std::optional<Failure> noEgl = whyEglCannotStartOnWayland(native.waylandDisplay)) return *noEgl;
     }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) return sdlsFailure();
     return std::make_unique<TexturePresenter>(renderer);
 }
 

@@ -194,16 +194,13 @@ ClientSize WebWindowBackend::deviceSize(HWND window) {
     return {std::max(1, int(std::lround(device.width * scale))), std::max(1, int(std::lround(device.height * scale)))};
 }
 
-bool WebWindowBackend::createWindow(HWND window, const std::string& utf8Title, POINT, ClientSize size, bool,
-                                    std::string& error) {
-    if (m_window) {
-        error = wordsFor<Why::OnePageOneWindow>();
-        return false;
-    }
+std::optional<Failure> WebWindowBackend::createWindow(HWND window, const std::string& utf8Title, POINT,
+                                                      ClientSize size, bool) {
+    if (m_window) return failureOf<Why::OnePageOneWindow>();
     m_window = window;
     m_createdSize = size;
     setPageTitle(utf8Title.c_str());
-    return true;
+    return std::nullopt;
 }
 
 void WebWindowBackend::destroyWindow(HWND window) {
@@ -215,8 +212,7 @@ void WebWindowBackend::showWindow(HWND window, ShowState, std::uint32_t backgrou
     // the first present, at the size that present will need.
     if (m_window != window) return;
     m_shown = true;
-    std::string noCanvas;  // said when the device is made for it
-    if (!canvasOpen(noCanvas)) return;
+    if (canvasOpen()) return;  // said when the device is made for it
     const ClientSize size = deviceSize(window);
     fillCanvasUnlessPresented(size.width, size.height, int(background >> 16 & 0xFF), int(background >> 8 & 0xFF),
                               int(background & 0xFF));
@@ -246,23 +242,26 @@ void WebWindowBackend::pollEvents(std::vector<WindowEvent>& events) {
     }
 }
 
-bool WebWindowBackend::canvasOpen(std::string& error) {
+// None where the canvas can be drawn on.
+std::optional<Failure> WebWindowBackend::canvasOpen() {
     // The page's 2D context, asked for once it has given one: it stays.
     if (!m_canvasOpen) m_canvasOpen = openCanvas();
-    if (!m_canvasOpen) error = wordsFor<Why::NoCanvasContext>();
-    return m_canvasOpen;
+    if (!m_canvasOpen) return failureOf<Why::NoCanvasContext>();
+    return std::nullopt;
 }
 
-bool WebWindowBackend::preparePresentation(HWND window, std::string& error) {
-    return m_window == window && canvasOpen(error);
+std::optional<Failure> WebWindowBackend::preparePresentation(HWND window) {
+    if (m_window != window) return failureOf<Why::WindowGone>();
+    return canvasOpen();
 }
 
-PixelSpan WebWindowBackend::lockClientPixels(HWND window, int firstRow, std::string& error) {
-    if (m_window != window || !canvasOpen(error)) return {};
+Failable<PixelSpan> WebWindowBackend::lockClientPixels(HWND window, int firstRow) {
+    if (m_window != window) return PixelSpan{};
+    if (std::optional<Failure> noCanvas = canvasOpen()) return *noCanvas;
     const ClientSize css = clientSize(window);
-    if (css.width <= 0 || css.height <= 0) return {};
+    if (css.width <= 0 || css.height <= 0) return PixelSpan{};
     const ClientSize device = deviceSize(window);
-    if (firstRow < 0 || firstRow >= device.height) return {};
+    if (firstRow < 0 || firstRow >= device.height) return PixelSpan{};
     const int rows = std::min(device.height - firstRow, std::max(1, pixelsPerBand / device.width));
     // NOTE: the band's memory is had once, at the first present, the same
     // for any viewport; a page whose memory is full then (a phone, many
@@ -274,12 +273,12 @@ PixelSpan WebWindowBackend::lockClientPixels(HWND window, int firstRow, std::str
         m_pixels.reset(static_cast<std::uint32_t*>(std::malloc(pixelsPerBand * sizeof(std::uint32_t))));
         if (!m_pixels) {
             m_band = {};
-            error = wordsFor<Why::OutOfMemory>();
-            return {};
+            return failureOf<Why::OutOfMemory>();
         }
     }
     m_band = {device, firstRow, rows};
-    return {m_pixels.get(), device.width, rows, device.width, 0, firstRow, device, firstRow + rows < device.height};
+    return PixelSpan{m_pixels.get(), device.width, rows, device.width,
+                     0, firstRow, device, firstRow + rows < device.height};
 }
 
 bool WebWindowBackend::presentClientPixels(HWND window) {

@@ -18,14 +18,14 @@ public:
     // Starts listening to the page: its size, its visibility.
     WebWindowBackend();
 
-    bool createWindow(HWND window, const std::string& utf8Title, POINT position, ClientSize size, bool resizable,
-                      std::string& error) override;
+    std::optional<Failure> createWindow(HWND window, const std::string& utf8Title, POINT position,
+                                        ClientSize size, bool resizable) override;
     void destroyWindow(HWND window) override;
     void showWindow(HWND window, ShowState state, std::uint32_t background) override;
     ClientSize clientSize(HWND window) override;
     void pollEvents(std::vector<WindowEvent>& events) override;
-    bool preparePresentation(HWND window, std::string& error) override;
-    PixelSpan lockClientPixels(HWND window, int firstRow, std::string& error) override;
+    std::optional<Failure> preparePresentation(HWND window) override;
+    Failable<PixelSpan> lockClientPixels(HWND window, int firstRow) override;
     bool presentClientPixels(HWND window) override;
     int refreshRateHz(HWND) override { return 0; }
     bool waitForNextFrame(HWND window) override;
@@ -36,7 +36,7 @@ private:
     // pixels its box covers, within what a canvas should hold.
     ClientSize deviceSize(HWND window);
     // Whether the canvas gives its 2D context; why not, where it does not.
-    bool canvasOpen(std::string& error);
+    std::optional<Failure> canvasOpen();
     // A page holds one window; a second is refused.
     std::optional<HWND> m_window;
     ClientSize m_createdSize;  // the client area until the window is shown

@@ -22,35 +22,25 @@ using GetError = Int (*)();
 
 }  // namespace
 
-bool eglStartsOnWayland(wl_display* display, std::string& why) {
+std::optional<Failure> whyEglCannotStartOnWayland(wl_display* display) {
     void* library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        why = "there is no libEGL.so.1";
-        return false;
-    }
+    if (!library) return failureOf<Why::NoLibEgl>();
     const auto getDisplay = reinterpret_cast<GetDisplay>(dlsym(library, "eglGetDisplay"));
     const auto initialize = reinterpret_cast<Initialize>(dlsym(library, "eglInitialize"));
     const auto terminate = reinterpret_cast<Terminate>(dlsym(library, "eglTerminate"));
     const auto getError = reinterpret_cast<GetError>(dlsym(library, "eglGetError"));
-    bool starts = false;
-    if (getDisplay && initialize && terminate && getError) {
-        Display egl = getDisplay(display);
-        Int major = 0, minor = 0;
-        starts = egl && initialize(egl, &major, &minor);
-        if (starts) {
-            terminate(egl);  // SDL initialises it again for itself
-        } else {
-            char text[96];
-            std::snprintf(text, sizeof(text), "EGL cannot start on the Wayland display (EGL error 0x%04x)",
-                          unsigned(getError()));
-            why = text;
-        }
-    } else {
-        why = "libEGL.so.1 lacks EGL 1.0's functions";
-    }
     // NOTE: left loaded: drivers it loaded may have registered what
     // unloading would leave dangling, and SDL loads it again anyway.
-    return starts;
+    if (!getDisplay || !initialize || !terminate || !getError) return failureOf<Why::LibEglIncomplete>();
+    Display egl = getDisplay(display);
+    Int major = 0, minor = 0;
+    if (egl && initialize(egl, &major, &minor)) {
+        terminate(egl);  // SDL initialises it again for itself
+        return std::nullopt;
+    }
+    char code[16];
+    std::snprintf(code, sizeof(code), "0x%04x", unsigned(getError()));
+    return failureOf<Why::EglCannotStart>(static_cast<const char*>(code));
 }
 
 }  // namespace win32

@@ -2,7 +2,9 @@
 // on the compositor's display.
 #pragma once
 
-#include <string>
+#include <optional>
+
+#include "win32_failures.h"
 
 struct wl_display;
 
@@ -11,8 +13,8 @@ namespace win32 {
 // NOTE: where EGL has no driver (a minimal system without Mesa's, or
 // libglvnd given none), SDL 2.32's SDL_CreateRenderer crashes on Wayland
 // rather than failing as 2.26's did. EGL is asked first, by itself, through
-// the library SDL would load; false, with the reason in `why`, where it
-// cannot start there.
-bool eglStartsOnWayland(wl_display* display, std::string& why);
+// the library SDL would load; none where it starts, the reason where it
+// cannot.
+std::optional<Failure> whyEglCannotStartOnWayland(wl_display* display);
 
 }  // namespace win32

@@ -126,49 +126,41 @@ public:
     WaylandShmPresenter& operator=(const WaylandShmPresenter&) = delete;
 
     // What the compositor offers, on a queue of ours: SDL's own stays SDL's.
-    bool start(std::string& error) {
+    // None where it can present; why not otherwise.
+    std::optional<Failure> start() {
         auto* asking = m_queue ? static_cast<wl_display*>(wl_proxy_create_wrapper(m_display)) : nullptr;
-        if (!asking) {
-            error = wordsFor<Why::OutOfMemory>();
-            return false;
-        }
+        if (!asking) return failureOf<Why::OutOfMemory>();
         wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(asking), m_queue);
         m_registry = wl_display_get_registry(asking);
         wl_proxy_wrapper_destroy(asking);
         if (!m_registry || wl_registry_add_listener(m_registry, &registryListener, &m_globals) != 0 ||
-            !roundtripWithin(m_display, m_queue, compositorPatience)) {
-            error = wordsFor<Why::CompositorSilent>();
-            return false;
-        }
-        if (!m_globals.shm) {
-            error = wordsFor<Why::CompositorSharesNoMemory>();
-            return false;
-        }
+            !roundtripWithin(m_display, m_queue, compositorPatience))
+            return failureOf<Why::CompositorSilent>();
+        if (!m_globals.shm) return failureOf<Why::CompositorSharesNoMemory>();
         // The formats come once the compositor has seen the bind.
-        if (!m_globals.offersDeviceFormat && !roundtripWithin(m_display, m_queue, compositorPatience)) {
-            error = wordsFor<Why::CompositorSilent>();
-            return false;
-        }
-        if (!m_globals.offersDeviceFormat) {
-            error = wordsFor<Why::CompositorTakesOtherByteOrder>();
-            return false;
-        }
+        if (!m_globals.offersDeviceFormat && !roundtripWithin(m_display, m_queue, compositorPatience))
+            return failureOf<Why::CompositorSilent>();
+        if (!m_globals.offersDeviceFormat) return failureOf<Why::CompositorTakesOtherByteOrder>();
         m_stretch = stretchWith(m_globals.viewporter != nullptr);
         if (m_stretch == Stretch::OurViewport) m_viewport = wp_viewporter_get_viewport(m_globals.viewporter, m_surface);
         // A buffer for the window as it is (shown or not): where no memory
         // can be shared (a file-size limit), another way has to present,
         // from the start.
-        return bufferForTheWindow(error) || error.empty();
+        const Failable<ShmBuffer*> first = bufferForTheWindow();
+        if (first.failed()) return first.failure();
+        return std::nullopt;
     }
 
-    PixelSpan lock(std::string& error) override {
+    Failable<PixelSpan> lock() override {
         m_locked = nullptr;
         // A hidden window's surface has no role, and a buffer for it is a protocol error.
-        if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN) return {};
-        m_locked = bufferForTheWindow(error);
-        if (!m_locked) return {};
+        if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN) return PixelSpan{};
+        const Failable<ShmBuffer*> buffer = bufferForTheWindow();
+        if (buffer.failed()) return buffer.failure();
+        m_locked = buffer.value();
+        if (!m_locked) return PixelSpan{};
         const ClientSize size = m_locked->size;
-        return {m_locked->pixels, size.width, size.height, size.width};
+        return PixelSpan{m_locked->pixels, size.width, size.height, size.width};
     }
 
     bool present() override {
@@ -200,26 +192,27 @@ public:
     }
 
     void fill(std::uint32_t color) override {
-        std::string ignored;  // a first frame says it, should it fail too
-        const PixelSpan span = lock(ignored);
-        if (!span.pixels) return;
+        const Failable<PixelSpan> locked = lock();  // a first frame says why, should it fail too
+        const PixelSpan& span = locked.value();
+        if (locked.failed() || !span.pixels) return;
         for (int row = 0; row < span.height; ++row) std::fill_n(span.pixels + row * span.pitch, span.width, color);
         present();
     }
 
 private:
-    // A free buffer for the window's size; none for a window of no size.
+    // A free buffer for the window's size; none for a window of no size, or
+    // while all are with the compositor.
     // NOTE: the window is its size in logical pixels, which SDL tells the
     // program; its picture is drawn in the output's own pixels, as many more
     // as the output's scale, and shown at the window's size through the
     // viewport: sharp on a scaled output, where a buffer of the window's
     // size is stretched by the compositor with a blending filter.
-    ShmBuffer* bufferForTheWindow(std::string& error) {
+    Failable<ShmBuffer*> bufferForTheWindow() {
         SDL_GetWindowSize(m_window, &m_windowSize.width, &m_windowSize.height);
         if (m_windowSize.width <= 0 || m_windowSize.height <= 0) return nullptr;
-        if (m_stretch == Stretch::Unavailable) return freeBuffer(m_windowSize, error);
+        if (m_stretch == Stretch::Unavailable) return freeBuffer(m_windowSize);
         const double scale = scaleOfTheWindowsOutput();
-        return freeBuffer(bufferSizeFor(scaled(m_windowSize, scale), scaled(outputsTogether(), scale)), error);
+        return freeBuffer(bufferSizeFor(scaled(m_windowSize, scale), scaled(outputsTogether(), scale)));
     }
 
     // The output SDL has the window on, its own pixels over its logical
@@ -245,14 +238,17 @@ private:
     // where all are still with the compositor: the frame waits for the next.
     // None either, and nothing said, where the connection is lost: the
     // backend says that, once, as it ends the program.
-    ShmBuffer* freeBuffer(ClientSize size, std::string& error) {
+    Failable<ShmBuffer*> freeBuffer(ClientSize size) {
         if (!heardReleases()) return nullptr;
         for (ShmBuffer& buffer : m_buffers)
             if (buffer.buffer && !buffer.busy && buffer.size != size) drop(buffer);  // of a size gone by
         for (ShmBuffer& buffer : m_buffers)
             if (buffer.buffer && !buffer.busy) return &buffer;
-        for (ShmBuffer& buffer : m_buffers)
-            if (!buffer.buffer) return make(buffer, size, error) ? &buffer : nullptr;
+        for (ShmBuffer& buffer : m_buffers) {
+            if (buffer.buffer) continue;
+            if (std::optional<Failure> notMade = make(buffer, size)) return *notMade;
+            return &buffer;
+        }
         return nullptr;
     }
 
@@ -273,18 +269,14 @@ private:
         return wl_display_dispatch_queue_pending(m_display, m_queue) >= 0;
     }
 
-    bool make(ShmBuffer& buffer, ClientSize size, std::string& error) {
+    // None where it is made; why not otherwise.
+    std::optional<Failure> make(ShmBuffer& buffer, ClientSize size) {
         const std::size_t bytes = std::size_t(size.width) * std::size_t(size.height) * 4;
-        if (bytes > std::size_t(INT32_MAX)) {  // a pool's size is a 32-bit int
-            error = wordsFor<Why::TooLargeForWaylandBuffer>();
-            return false;
-        }
-        if (!withinFileSizeLimit(bytes, error)) return false;
+        // A pool's size is a 32-bit int.
+        if (bytes > std::size_t(INT32_MAX)) return failureOf<Why::TooLargeForWaylandBuffer>();
+        if (std::optional<Failure> beyondLimit = whyBeyondFileSizeLimit(bytes)) return beyondLimit;
         const auto [file, pixels] = mapSharedMemory(bytes);
-        if (file < 0) {
-            error = wordsFor<Why::NoMemoryToShareWithCompositor>();
-            return false;
-        }
+        if (file < 0) return failureOf<Why::NoMemoryToShareWithCompositor>();
         // The buffer keeps the pool's memory; the compositor keeps its own mapping.
         wl_shm_pool* pool = wl_shm_create_pool(m_globals.shm, file, std::int32_t(bytes));
         close(file);
@@ -294,14 +286,13 @@ private:
         if (pool) wl_shm_pool_destroy(pool);
         if (!buffer.buffer) {
             munmap(pixels, bytes);
-            error = wordsFor<Why::OutOfMemory>();
-            return false;
+            return failureOf<Why::OutOfMemory>();
         }
         wl_buffer_add_listener(buffer.buffer, &releaseListener, &buffer);
         buffer.pixels = pixels;
         buffer.size = size;
         buffer.busy = false;
-        return true;
+        return std::nullopt;
     }
 
     static void drop(ShmBuffer& buffer) {
@@ -329,14 +320,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Sdl2Presenter> makeWaylandShmPresenter(SDL_Window* window, std::string& error) {
+PresenterOrWhyNot makeWaylandShmPresenter(SDL_Window* window) {
     const NativeWindow native = nativeWindowOf(window);
-    if (native.server != NativeWindow::Server::Wayland) {
-        error = wordsFor<Why::NotAWaylandWindow>();
-        return nullptr;
-    }
+    if (native.server != NativeWindow::Server::Wayland) return failureOf<Why::NotAWaylandWindow>();
     auto presenter = std::make_unique<WaylandShmPresenter>(window, native.waylandDisplay, native.waylandSurface);
-    if (!presenter->start(error)) return nullptr;
+    if (std::optional<Failure> notStarted = presenter->start()) return *notStarted;
     return presenter;
 }
 

@@ -30,8 +30,7 @@ constexpr auto patienceOnceHungUp = 1s;
 
 // What a signal handler reads: set before it is installed.
 std::atomic<int> compositorSocket{-1};
-char lostLine[512];
-std::size_t lostLineLength = 0;
+Failure lost;
 struct sigaction before[3];
 constexpr int faults[] = {SIGSEGV, SIGBUS, SIGABRT};
 
@@ -40,10 +39,7 @@ bool hungUp(int socket) {
     return socket >= 0 && poll(&end, 1, 0) > 0 && (end.revents & (POLLRDHUP | POLLHUP | POLLERR));
 }
 
-[[noreturn]] void sayLostAndEnd() {
-    (void)!write(STDERR_FILENO, lostLine, lostLineLength);
-    _exit(1);
-}
+[[noreturn]] void sayLostAndEnd() { endWithFailure(lost); }
 
 void onFault(int signal) {
     if (hungUp(compositorSocket.load())) sayLostAndEnd();
@@ -83,10 +79,8 @@ int connectToCompositor() {
 // and still after SDL has closed its own descriptor in a failed start.
 WaylandStartGuard::WaylandStartGuard() {
     const char* socket = std::getenv("WAYLAND_DISPLAY");
-    const std::string words =
-        wordsFor<Why::LostCompositor>(socket && *socket ? socket : "wayland-0", "it closed the connection as the program started");
-    const int length = std::snprintf(lostLine, sizeof(lostLine), "%s: %s\n", programName(), words.c_str());
-    lostLineLength = length > 0 ? std::min(std::size_t(length), sizeof(lostLine) - 1) : 0;
+    lost = failureOf<Why::LostCompositor>(socket && *socket ? socket : "wayland-0",
+                                          "it closed the connection as the program started");
     if (const char* handedOver = std::getenv("WAYLAND_SOCKET"); handedOver && *handedOver) {
         compositorSocket = fcntl(std::atoi(handedOver), F_DUPFD_CLOEXEC, 0);
     } else if (const int connection = connectToCompositor(); connection >= 0) {

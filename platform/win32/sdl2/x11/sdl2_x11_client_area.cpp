@@ -10,15 +10,10 @@
 
 namespace win32 {
 
-bool x11WindowOf(SDL_Window* window, xcb_connection_t*& connection, xcb_window_t& xwindow, std::string& why) {
+Failable<X11Window> x11WindowOf(SDL_Window* window) {
     const NativeWindow native = nativeWindowOf(window);
-    if (native.server != NativeWindow::Server::X11) {
-        why = wordsFor<Why::NotAnX11Window>();
-        return false;
-    }
-    connection = XGetXCBConnection(native.x11Display);
-    xwindow = xcb_window_t(native.x11Window);
-    return true;
+    if (native.server != NativeWindow::Server::X11) return failureOf<Why::NotAnX11Window>();
+    return X11Window{XGetXCBConnection(native.x11Display), xcb_window_t(native.x11Window)};
 }
 
 std::optional<X11PixelFormat> pixelFormatOf(xcb_connection_t* connection, xcb_window_t window) {

@@ -9,8 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <string>
-
+#include "win32_failures.h"
 #include "win32_window_backend.h"
 
 struct SDL_Window;
@@ -41,9 +40,13 @@ inline bool serverCaughtUp(xcb_connection_t* connection) {
     return answerTo(connection, xcb_get_input_focus(connection), xcb_get_input_focus_reply) != nullptr;
 }
 
-// The X connection (SDL's, through Xlib) and window behind an SDL window;
-// false, with the reason, where it is no X11 window.
-bool x11WindowOf(SDL_Window* window, xcb_connection_t*& connection, xcb_window_t& xwindow, std::string& why);
+// The X connection (SDL's, through Xlib) and window behind an SDL window.
+struct X11Window {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = 0;
+};
+// Why not, where it is no X11 window.
+Failable<X11Window> x11WindowOf(SDL_Window* window);
 
 // A window's pixels as the server takes them in a Z-format image.
 struct X11PixelFormat {

@@ -30,7 +30,7 @@ pid_t programProcess = 0;
 
 // Nothing may be asked of the display from here: it is gone.
 int onLostConnection(Display* display) {
-    if (getpid() == programProcess) sayLine<Why::LostXServer>(DisplayString(display));
+    if (getpid() == programProcess) endWithFailure(failureOf<Why::LostXServer>(DisplayString(display)));
     _exit(1);
 }
 

@@ -50,10 +50,10 @@ public:
     XPutPresenter(const XPutPresenter&) = delete;
     XPutPresenter& operator=(const XPutPresenter&) = delete;
 
-    PixelSpan lock(std::string& error) override {
+    Failable<PixelSpan> lock() override {
         int width = 0, height = 0;
         SDL_GetWindowSize(m_window, &width, &height);
-        if (width <= 0 || height <= 0) return {};
+        if (width <= 0 || height <= 0) return PixelSpan{};
         if (width != m_client.width || height != m_client.height) {
             m_client = {};
             m_memory = memoryFor({width, height}, screenSizeOf(m_connection, m_xwindow));
@@ -61,14 +61,14 @@ public:
                 m_pixels.assign(std::size_t(m_memory.width) * std::size_t(m_memory.height), 0);
             } catch (const std::bad_alloc&) {
                 m_pixels = {};
-                error = wordsFor<Why::OutOfMemory>();
-                return {};
+                return failureOf<Why::OutOfMemory>();
             }
             m_client = {width, height};
         }
         m_shown = partOnScreen(m_window, m_client, m_memory);
-        if (m_shown.width <= 0 || m_shown.height <= 0) return {};
-        return {m_pixels.data(), m_shown.width, m_shown.height, m_memory.width, m_shown.left, m_shown.top, m_client};
+        if (m_shown.width <= 0 || m_shown.height <= 0) return PixelSpan{};
+        return PixelSpan{m_pixels.data(), m_shown.width, m_shown.height, m_memory.width,
+                         m_shown.left, m_shown.top, m_client};
     }
 
     bool present() override {
@@ -119,19 +119,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Sdl2Presenter> makeXPutPresenter(SDL_Window* window, std::string& error) {
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t xwindow = 0;
-    if (!x11WindowOf(window, connection, xwindow, error)) return nullptr;
+PresenterOrWhyNot makeXPutPresenter(SDL_Window* window) {
+    const Failable<X11Window> x11 = x11WindowOf(window);
+    if (x11.failed()) return x11.failure();
+    const auto [connection, xwindow] = x11.value();
     const std::optional<X11PixelFormat> format = pixelFormatOf(connection, xwindow);
-    if (!format) {
-        error = wordsFor<Why::VisualUnknown>();
-        return nullptr;
-    }
-    if (!X11PixelConverter::converts(*format)) {
-        error = wordsFor<Why::NoTrueColourVisual>();
-        return nullptr;
-    }
+    if (!format) return failureOf<Why::VisualUnknown>();
+    if (!X11PixelConverter::converts(*format)) return failureOf<Why::NoTrueColourVisual>();
     return std::make_unique<XPutPresenter>(window, connection, xwindow, *format);
 }
 

@@ -23,26 +23,14 @@ namespace win32 {
 
 namespace {
 
-// The window's visual, if its pixels are the device's own.
-bool takesXrgbWords(xcb_connection_t* connection, xcb_window_t window, std::string& why) {
+// Why the window's pixels are not the device's own; none where they are.
+std::optional<Failure> whyNotXrgbWords(xcb_connection_t* connection, xcb_window_t window) {
     const std::optional<X11PixelFormat> format = pixelFormatOf(connection, window);
-    if (!format) {
-        why = wordsFor<Why::VisualUnknown>();
-        return false;
-    }
-    if (format->depth != 24) {
-        why = wordsFor<Why::NotTwentyFourBit>();
-        return false;
-    }
-    if (!format->isXrgbLayout()) {
-        why = wordsFor<Why::NotEightBitChannels>();
-        return false;
-    }
-    if (!format->takesDeviceWords()) {
-        why = wordsFor<Why::OtherByteOrder>();
-        return false;
-    }
-    return true;
+    if (!format) return failureOf<Why::VisualUnknown>();
+    if (format->depth != 24) return failureOf<Why::NotTwentyFourBit>();
+    if (!format->isXrgbLayout()) return failureOf<Why::NotEightBitChannels>();
+    if (!format->takesDeviceWords()) return failureOf<Why::OtherByteOrder>();
+    return std::nullopt;
 }
 
 // File descriptors pass over local sockets only: a connection over TCP
@@ -78,32 +66,30 @@ public:
     XShmPresenter& operator=(const XShmPresenter&) = delete;
 
     // Memory for the part of the client area the screen can show, at its
-    // largest; false where the server will not map it, which only trying tells.
-    bool shareClientArea(std::string& error) {
+    // largest; why not where the server will not map it, which only trying tells.
+    std::optional<Failure> shareClientArea() {
         int width = 0, height = 0;
         SDL_GetWindowSize(m_window, &width, &height);
-        if (width <= 0 || height <= 0) return true;  // for the first lock to share
-        if (width == m_clientWidth && height == m_clientHeight) return true;
+        if (width <= 0 || height <= 0) return std::nullopt;  // for the first lock to share
+        if (width == m_clientWidth && height == m_clientHeight) return std::nullopt;
         const ClientSize memory = memoryFor({width, height}, screenSizeOf(m_connection, m_xwindow));
-        if (!share(memory.width, memory.height, error)) return false;
+        if (std::optional<Failure> notShared = share(memory.width, memory.height)) return notShared;
         m_clientWidth = width;
         m_clientHeight = height;
-        return true;
+        return std::nullopt;
     }
 
-    PixelSpan lock(std::string& error) override {
-        if (!shareClientArea(error) || !m_pixels) return {};
+    Failable<PixelSpan> lock() override {
+        if (std::optional<Failure> notShared = shareClientArea()) return *notShared;
+        if (!m_pixels) return PixelSpan{};
         if (m_serverReading) {
             // Any reply comes after the put before it is done.
-            if (!serverCaughtUp(m_connection)) {
-                error = wordsFor<Why::XConnectionBroken>();
-                return {};
-            }
+            if (!serverCaughtUp(m_connection)) return failureOf<Why::XConnectionBroken>();
             m_serverReading = false;
         }
         m_shown = partOnScreen(m_window, {m_clientWidth, m_clientHeight}, {m_width, m_height});
-        if (m_shown.width <= 0 || m_shown.height <= 0) return {};  // wholly off the screen: nothing to show
-        return {m_pixels, m_shown.width, m_shown.height, m_width, m_shown.left, m_shown.top,
+        if (m_shown.width <= 0 || m_shown.height <= 0) return PixelSpan{};  // wholly off the screen: nothing to show
+        return PixelSpan{m_pixels, m_shown.width, m_shown.height, m_width, m_shown.left, m_shown.top,
                 {m_clientWidth, m_clientHeight}};
     }
 
@@ -121,18 +107,12 @@ public:
 
 private:
     // Memory for a client area of the size given, mapped by the server too.
-    bool share(int width, int height, std::string& error) {
+    std::optional<Failure> share(int width, int height) {
         release();
-        if (width > 0xFFFF || height > 0xFFFF) {
-            error = wordsFor<Why::TooLargeForXImage>();
-            return false;
-        }
+        if (width > 0xFFFF || height > 0xFFFF) return failureOf<Why::TooLargeForXImage>();
         const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
         const auto [file, pixels] = mapSharedMemory(bytes);
-        if (file < 0) {
-            error = wordsFor<Why::NoMemoryToShare>();
-            return false;
-        }
+        if (file < 0) return failureOf<Why::NoMemoryToShare>();
         const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
         // xcb closes the file once it has passed it on.
         const xcb_void_cookie_t attach = xcb_shm_attach_fd_checked(m_connection, segment, file, 0);
@@ -145,14 +125,13 @@ private:
         if (!answered || refused) {
             std::free(refused);
             munmap(pixels, bytes);
-            error = wordsFor<Why::SharedMemoryUnmapped>();
-            return false;
+            return failureOf<Why::SharedMemoryUnmapped>();
         }
         m_pixels = pixels;
         m_segment = segment;
         m_width = width;
         m_height = height;
-        return true;
+        return std::nullopt;
     }
 
     // The server keeps its own mapping until it has done with what it reads.
@@ -180,21 +159,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Sdl2Presenter> makeXShmPresenter(SDL_Window* window, std::string& error) {
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t xwindow = 0;
-    if (!x11WindowOf(window, connection, xwindow, error)) return nullptr;
-    if (!isLocal(connection)) {
-        error = wordsFor<Why::XServerElsewhere>();
-        return nullptr;
-    }
-    if (!sharesMemoryByFile(connection)) {
-        error = wordsFor<Why::XServerMapsNoFiles>();
-        return nullptr;
-    }
-    if (!takesXrgbWords(connection, xwindow, error)) return nullptr;
+PresenterOrWhyNot makeXShmPresenter(SDL_Window* window) {
+    const Failable<X11Window> x11 = x11WindowOf(window);
+    if (x11.failed()) return x11.failure();
+    const auto [connection, xwindow] = x11.value();
+    if (!isLocal(connection)) return failureOf<Why::XServerElsewhere>();
+    if (!sharesMemoryByFile(connection)) return failureOf<Why::XServerMapsNoFiles>();
+    if (std::optional<Failure> otherPixels = whyNotXrgbWords(connection, xwindow)) return *otherPixels;
     auto presenter = std::make_unique<XShmPresenter>(window, connection, xwindow);
-    if (!presenter->shareClientArea(error)) return nullptr;
+    if (std::optional<Failure> notShared = presenter->shareClientArea()) return *notShared;
     return presenter;
 }
 
