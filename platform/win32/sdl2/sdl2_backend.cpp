@@ -175,14 +175,15 @@ void Sdl2WindowBackend::destroyWindow(HWND window) {
     m_windows.erase(window);
 }
 
-Sdl2Presenter* Sdl2WindowBackend::presenterOf(Window& record) {
+Sdl2Presenter* Sdl2WindowBackend::presenterOf(Window& record, Pick pick) {
+    m_readOutsideSdl = true;
     if (Sdl2Presenter* presenter = record.presenters.inUse()) return presenter;
+    if (pick == Pick::Never) return nullptr;
     // A dropped connection ends the program, as SDL_QUIT would: no way of
     // presenting is tried on it (SDL's renderer crashed there).
     exitIfTheCompositorWentAway();
     if (record.presenters.whyNone()) return nullptr;
     Sdl2Presenter* picked = record.presenters.current(record.sdl);
-    m_readOutsideSdl = true;  // picking asks the server about the window
     // Every way failing may be the compositor going as they were tried.
     if (!picked) exitIfTheCompositorWentAway();
     adoptX11Window(record);
@@ -228,12 +229,10 @@ ClientSize Sdl2WindowBackend::logical(ClientSize pixels) const {
     return {int(std::lround(pixels.width / m_scale)), int(std::lround(pixels.height / m_scale))};
 }
 
-// NOTE: SDL's pump on X11 asks Xlib twice whether events came, each time
-// reading the connection twice: four system calls a frame for a window that
-// nothing happens to. A poll of the connection tells the same in one, and
-// the same poll hears RandR's connection, which would cost as much again.
-// Events can also wait in Xlib's queue, or in xcb's where a presenter of ours
-// read a reply past them: then SDL looks. Elsewhere (Wayland) SDL always looks.
+// NOTE: one poll of the X connection and RandR's, where SDL's pump makes
+// four system calls a frame for a window nothing happens to. Where events
+// may wait in Xlib's or xcb's queues (a presenter read past them), SDL
+// looks; on Wayland it always does.
 bool Sdl2WindowBackend::displayMayHaveSpoken() {
     if (!m_x11) return true;
     const bool queued = std::exchange(m_readOutsideSdl, false) || XEventsQueued(m_x11, QueuedAlready) > 0;
@@ -283,12 +282,9 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
         HWND window = findById(event.window.windowID);
         if (!window) continue;
 
-        // NOTE: every way of presenting may fail at one size (a texture
-        // beyond the GL limit while the window is briefly huge, memory
-        // refused once) and work at the next. Once all have failed, a new
-        // size or an uncovered window is worth trying them again from the
-        // cheapest, as the platform lets a lost device be reset once the
-        // window can show again.
+        // NOTE: once every way of presenting has failed, a new size or an
+        // uncovered window is worth trying them again: what failed at one
+        // size (a texture past the GL limit, memory refused once) may work.
         switch (event.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_EXPOSED:
@@ -352,7 +348,6 @@ Failable<PixelSpan> Sdl2WindowBackend::lockClientPixels(HWND window, int /*first
     for (;;) {
         Sdl2Presenter* presenter = presenterOf(*record);
         if (!presenter) return *record->presenters.whyNone();
-        m_readOutsideSdl = true;  // a presenter may wait for the server's replies
         Failable<PixelSpan> pixels = presenter->lock();
         if (!pixels.failed()) return pixels;
         record->presenters.failed(pixels.failure());
@@ -361,10 +356,9 @@ Failable<PixelSpan> Sdl2WindowBackend::lockClientPixels(HWND window, int /*first
 
 bool Sdl2WindowBackend::presentClientPixels(HWND window) {
     Window* record = find(window);
-    Sdl2Presenter* presenter = record ? record->presenters.inUse() : nullptr;
+    Sdl2Presenter* presenter = record ? presenterOf(*record, Pick::Never) : nullptr;
     if (!presenter) return false;
     const bool reached = presenter->present();
-    m_readOutsideSdl = true;
     record->presented = record->presented || reached;
     return reached;
 }

@@ -55,7 +55,12 @@ private:
     // lost: SDL's quit may come from that rather than from the person, and
     // nothing more is tried on it.
     void exitIfTheCompositorWentAway();
-    Sdl2Presenter* presenterOf(Window& record);
+    // The window's presenter, to be used now: the one in use, or one picked
+    // where there is none and `pick` says so. Every lock, present and fill
+    // goes through here, since they (and picking) may read the X server's
+    // replies, and events past them, outside SDL.
+    enum class Pick { WhereNone, Never };
+    Sdl2Presenter* presenterOf(Window& record, Pick pick = Pick::WhereNone);
     // What the program sets on SDL's X window (the legacy title, the icon),
     // and watches it for, on the window SDL has now: it may make a new one
     // as it gives the window a renderer.
@@ -67,7 +72,7 @@ private:
     bool m_open = false;
     Display* m_x11 = nullptr;         // SDL's X connection, on X11
     wl_display* m_wayland = nullptr;  // SDL's compositor connection, on Wayland
-    bool m_readOutsideSdl = true;     // our presenters read from it since SDL last looked
+    bool m_readOutsideSdl = true;     // a presenter was used since SDL last looked (presenterOf)
     double m_scale = 1;               // device pixels a logical pixel takes (X11's Xft.dpi)
     std::map<HWND, Window> m_windows;
     std::unique_ptr<EmptyComposeTable> m_noComposeSequences;  // while SDL runs
