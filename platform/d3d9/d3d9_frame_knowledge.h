@@ -11,13 +11,11 @@
 
 namespace d3d9 {
 
-// NOTE: what is known of the buffers and the window, for three savings: a
-// frame the buffers hold already is not drawn, a clear to the last clear's
-// colours sets back only the last frame's lines, and a frame the window
-// shows already is not copied to it. A stale picture is the fault nobody
-// reports, so whatever happens to the buffers calls forget(), and the
-// window's own stamp (the window layer's, given by a present that reached
-// it, taken by every loss a backend reports) says whether it still shows it.
+// NOTE: what is known of the buffers and the window, so that a frame held
+// already is not drawn, a repeated clear sets back only the last frame's
+// lines, and a frame shown is not copied again. A stale picture is the fault
+// nobody reports: whatever happens to the buffers calls forget(), and the
+// window layer's stamp says what the window shows.
 class FrameKnowledge {
 public:
     // The buffers: a frame's fingerprint, where its own calls alone made them.

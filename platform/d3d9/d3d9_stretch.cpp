@@ -46,12 +46,10 @@ void Stretcher::Axis::prepare(int source, int target) {
     targetSize = target;
 }
 
-// NOTE: in whole numbers, not floating point: x87 (i386) works in extended
-// precision and rounds where the compiler spills, so the same expression
-// counted taps in one loop and weights in another that disagreed, and a
-// colour shrunk did not stay that colour. Measured from the target's side,
-// target pixel i covers [i * source, (i + 1) * source) and source pixel j
-// covers [j * target, (j + 1) * target): every edge is a whole number.
+// NOTE: in whole numbers: on i386, x87's extended precision made two loops
+// disagree on the same expression, and a colour shrunk did not stay that
+// colour. Target pixel i covers [i * source, (i + 1) * source), source pixel
+// j covers [j * target, (j + 1) * target): every edge is a whole number.
 void Stretcher::Axis::build(int source, int target) {
     first.assign(std::size_t(target), 0);
     const std::int64_t s = source, t = target;

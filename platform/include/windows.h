@@ -179,18 +179,11 @@ struct MSG {
 // System colour indices, used as class backgrounds by storing index + 1.
 #define COLOR_MENU 4
 
-// NOTE: the stand-in's rules, each where it bites (docs/internals.md has the
-// whole contract):
-// - One thread: every call below is made on the thread that entered
-//   WinMain; from another it fails (FALSE, null or 0) with
-//   ERROR_ACCESS_DENIED, and posts nothing.
-// - A sent message runs the window procedure inside the call that sends it,
-//   which may call any of these again: CreateWindowExW sends WM_NCCREATE
-//   and WM_CREATE, ShowWindow WM_SHOWWINDOW and WM_SIZE, DestroyWindow
-//   WM_DESTROY and WM_NCDESTROY, PeekMessageW the desktop's size changes.
-// - A handle names its window until it is destroyed, never after, even where
-//   a new window takes its slot; a stale one fails with
-//   ERROR_INVALID_WINDOW_HANDLE.
+// NOTE: three rules, as on Windows (docs/internals.md has the whole contract):
+// every call is made on the thread that entered WinMain (from another it
+// fails with ERROR_ACCESS_DENIED); a sent message runs the window procedure
+// inside the call that sends it; a destroyed window's handle names nothing,
+// even once a new window takes its slot.
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpwcx);
 // Null where the window is destroyed while it is made (by its WM_CREATE, say).
 HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,

@@ -15,13 +15,10 @@ namespace win32 {
 
 namespace {
 
-// NOTE: a launcher may hand the program a pipe that nobody reads, full: a
-// plain write to it waits for ever, and the program with it, where it meant
-// to say why it ends. A pipe or terminal is opened anew, non-blocking, for
-// the program's lines alone: the descriptor it was given is shared with
-// others (its parent among them) and keeps its own mode. A socket is written
-// without waiting, call by call. A file never waits; and a file opened anew
-// would lose its place, so it is written as it is. So is a page's console.
+// NOTE: no write may wait: a launcher may hand the program a full pipe that
+// nobody reads. A pipe or terminal is opened anew, non-blocking, since the
+// descriptor given is shared with the parent; a socket is sent to without
+// waiting; a file (or a page's console) never waits, and is written as it is.
 enum class Kind { Unknown, File, Socket, Reopened, PipeAsItIs };
 Kind kind = Kind::Unknown;
 int reopened = -1;

@@ -20,12 +20,10 @@ volatile sig_atomic_t firstCloseSignal = 0;
 volatile sig_atomic_t forcedCloseExitCode = 0;
 constexpr unsigned closeGraceSeconds = 1;
 
-// NOTE: a close signal is a request the loop hears at its next look; but the
-// program may be waiting where it cannot look: on a display server that
-// stopped answering (Xlib and xcb wait for ever, and take EINTR as a reason
-// to wait again), or in the modal loop of the box that says why it cannot
-// start. The person asked it to end, and it does: at once from the box,
-// with the box's failure code; within the grace time from anywhere else.
+// NOTE: a close signal is a request the loop hears at its next look; where
+// the program cannot look (a display server that stopped answering, the
+// box that says why it cannot start), it ends anyway: at once from the box,
+// with the box's failure code, within the grace time from anywhere else.
 extern "C" void onCloseSignal(int number) {
     if (forcedCloseExitCode != 0) _exit(forcedCloseExitCode);
     pendingCloseSignal = 1;

@@ -16,13 +16,10 @@ namespace win32 {
 
 namespace {
 
-// NOTE: SDL shows a box from a process of its own: on X11 a fork that draws
-// it, on Wayland zenity. The program, ended by a close signal while the box
-// is up, would leave that process orphaned and its box on screen (on X11
-// with the program's own X connection, and so its window, too). What SDL
-// forks while a box is up dies with the program, and says nothing: the
-// program has said why in its own line, and the box's words on stderr are
-// another program's (GTK's, in zenity).
+// NOTE: what SDL forks to show a box (a process drawing it on X11, zenity on
+// Wayland) dies with the program, silently: ended by a close signal, the
+// program would leave it orphaned with its box on screen, and the program
+// has said why in its own line already.
 volatile pid_t boxOwner = 0;
 
 void inTheBoxProcess() {
@@ -77,13 +74,9 @@ bool runsOn(const char* driver) {
 
 }  // namespace
 
-// NOTE: SDL 2.26 tries a box in its every way in turn until one shows it:
-// X11's on DISPLAY, then zenity, whatever the program runs on. A window
-// names the display server, and then only that server's way is tried. A
-// failure with no window yet is kept to the server by the environment the
-// box is shown in: on Wayland no X display to open (a session's Xwayland
-// would show it, or the box of a compositor that is gone), and zenity's GTK
-// kept to the same server (it would open the X display next).
+// NOTE: the box shows on the display server the program runs on: SDL 2.26
+// tries X11's box, then zenity, whatever that is. On Wayland the box is
+// shown with no X display to open, and zenity's GTK is kept to Wayland too.
 void showSdlMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error, SDL_Window* owner) {
     const bool onWayland = runsOn("wayland");
     const BoxProcessesDieWithTheProgram tied;

@@ -19,14 +19,10 @@ struct Way {
     std::optional<Why> missing;  // for the reason, where it is worth saying
 };
 
-// NOTE: ours first: on X11 shared memory, then puts, both with memory for no
-// more than the screen shows; on Wayland shared memory, of no more than the
-// outputs show. SDL's window surface and renderer keep the whole window,
-// however much larger than the screen (gigabytes at 16000 x 16000), and a GL
-// one on a machine without a GPU is software besides. They are left for what
-// ours cannot serve (grey X visuals, memory a compositor cannot be given).
-// Ours failing is no news while those are there to fall back on, so their
-// reasons are not said.
+// NOTE: ours first, since they keep no more memory than the screen shows;
+// SDL's surface and renderer keep the whole window (gigabytes at 16000 x
+// 16000) and are left for what ours cannot serve. Ours failing is no news
+// while SDL's are there to fall back on, so their reasons are not said.
 constexpr Way ways[] = {
     {makeXShmPresenter, std::nullopt},
     {makeXPutPresenter, std::nullopt},

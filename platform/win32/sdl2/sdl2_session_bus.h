@@ -8,13 +8,10 @@
 
 namespace win32 {
 
-// NOTE: libdbus waits without bound on a bus that takes the connection and
-// then stops answering, at any step up to Hello; it runs the command that a
-// unixexec: address names, and forks dbus-launch where none is named, and
-// both outlive the program. So while it lives SDL is shown an address that
-// the kernel refuses at once: SDL finds no bus and never asks again. The
-// user's own address comes back as it ends, for what the program starts
-// later (zenity, which shows SDL's message box on Wayland).
+// NOTE: SDL is shown a session bus address the kernel refuses at once, so
+// it never asks again: libdbus waits without bound on a bus that stops
+// answering, and forks what outlives the program. The user's own address
+// comes back as this ends, for zenity (SDL's message box on Wayland).
 class SessionBusHiddenFromSdl {
 public:
     SessionBusHiddenFromSdl();

@@ -111,12 +111,9 @@ bool mayStartOnX11(const VideoDriverAttempt& attempt, NoDriverStarted& notStarte
     return true;
 }
 
-// NOTE: a Wayland start takes some nine descriptors at once (the
-// connection, its copy, keymaps, shared memory, libdecor's plugins), and
-// short of them SDL 2.26 and libdecor say so in words of their own and
-// then crash or spin on the broken connection. A soft limit below what is
-// needed is raised, as far as the hard one allows; a hard one below it is
-// said as the reason.
+// NOTE: a Wayland start takes some nine descriptors at once; short of them
+// SDL 2.26 and libdecor crash or spin. A soft limit below this is raised as
+// far as the hard one allows; a hard one below it is the reason said.
 constexpr rlim_t descriptorsForWayland = 16;
 
 bool enoughDescriptorsForWayland(NoDriverStarted& notStarted) {

@@ -21,12 +21,9 @@ EM_JS(void, listenToThePage, (), {
                                       memoryBytes: () => HEAPU8.buffer.byteLength};
     addEventListener('resize', () => page.events.push(0));
     // NOTE: the canvas takes the device pixels the browser snapped its box
-    // to: at a zoom that makes the viewport a fraction of a CSS pixel (175 %:
-    // 407.43 high), its CSS size times the ratio is a pixel off, and a canvas
-    // a pixel off is blended over its box. That estimate is drawn first, and
-    // drawn anew where the browser says other pixels; a count more than a
-    // pixel from it is ignored (headless browsers given another ratio count
-    // CSS pixels).
+    // to: at 175 % zoom its CSS size times the ratio is a pixel off, and a
+    // canvas a pixel off is blurred. A count more than a pixel from that
+    // estimate is ignored (headless browsers count CSS pixels).
     const canvas = document.getElementById('vorlan-window');
     if (canvas && typeof ResizeObserver === 'function') {
         const observer = new ResizeObserver(entries => {
@@ -92,13 +89,10 @@ EM_JS(int, openCanvas, (), {
     return Module.vorlanPage.context ? 1 : 0;
 });
 
-// NOTE: the page shows nothing of the canvas until the program gives the
-// browser its turn, and the program presents its first frame before that:
-// filling a canvas it is about to cover costs the first picture some
-// milliseconds (the canvas's memory touched twice). The background is put
-// there when the program first waits, and only if no picture came since the
-// window was shown: while it waits with nothing to present, the window has
-// its background, as on a desktop.
+// NOTE: the background is put there when the program first waits, and only
+// if no picture came since the window was shown: the page shows nothing
+// before then, and filling a canvas about to be covered costs the first
+// picture milliseconds.
 EM_JS(void, fillCanvasUnlessPresented, (int width, int height, int red, int green, int blue), {
     const page = Module.vorlanPage;
     const presentsWhenShown = page.presents;
@@ -137,14 +131,10 @@ EM_JS(int, putPixels, (const void* rgba, int width, int height, int top, int row
     return 1;
 });
 
-// NOTE: the wait the program makes every frame, so at its cheapest: a
-// callback for the stack to be rewound, as emscripten's own sleep has, not
-// an async function's promises (a still page's main thread measurably less
-// busy). Named in ASYNCIFY_IMPORTS, as a wait emscripten cannot see.
-// Each frame also compares the pixel ratio, before the program looks at its
-// messages: a window moved to a screen of another ratio keeps its size in
-// CSS pixels and needs its picture drawn anew for the new device pixels,
-// and browsers do not all fire an event for it.
+// NOTE: the wait of every frame, as a callback rather than promises: a still
+// page's main thread is measurably less busy. Each frame also compares the
+// pixel ratio, since not every browser fires an event when a window moves
+// to a screen of another ratio.
 EM_JS(void, nextAnimationFrame, (), {
     return Asyncify.handleSleep(wakeUp => requestAnimationFrame(() => {
         const page = Module.vorlanPage;
@@ -263,12 +253,9 @@ Failable<PixelSpan> WebWindowBackend::lockClientPixels(HWND window, int firstRow
     const ClientSize device = deviceSize(window);
     if (firstRow < 0 || firstRow >= device.height) return PixelSpan{};
     const int rows = std::min(device.height - firstRow, std::max(1, pixelsPerBand / device.width));
-    // NOTE: the band's memory is had once, at the first present, the same
-    // for any viewport; a page whose memory is full then (a phone, many
-    // tabs, other code on the page) would abort on a failed allocation, the
-    // page catching no exception. The picture is refused instead, as a
-    // desktop's presenter refuses what it cannot share, and comes once the
-    // memory is there.
+    // NOTE: a page whose memory is full at the first present (a phone, many
+    // tabs) would abort on a failed allocation; the picture is refused
+    // instead, and comes once the memory is there.
     if (!m_pixels) {
         m_pixels.reset(static_cast<std::uint32_t*>(std::malloc(pixelsPerBand * sizeof(std::uint32_t))));
         if (!m_pixels) {

@@ -96,13 +96,10 @@
     download.arrived = true;
     return response;
   });
-  // NOTE: by its bytes, not by its headers, whether it is gzip still: a
-  // server that gzips every response sends the file gzipped twice and the
-  // browser takes one layer off, and one that takes the .gz ending for an
-  // encoding sends it as gzip-encoded and the browser takes off the only one.
-  // And compiled as WebAssembly whatever type the server gave it
-  // (application/octet-stream, say), which compileStreaming would refuse.
-  // A download that breaks off is noted, to be said as such.
+  // NOTE: whether it is gzip still is told by its bytes, not its headers:
+  // servers gzip it twice, or take the .gz ending for an encoding. It is
+  // compiled whatever type the server gave it, which compileStreaming would
+  // refuse, and a download that breaks off is noted, to be said as such.
   const moduleResponse = async response => {
     const reader = response.body.getReader();
     const head = [];

@@ -56,16 +56,10 @@ std::vector<std::string> displayNumbersToTry() {
 }  // namespace
 
 OwnXServer::OwnXServer(int depth, int width, int height, std::vector<std::string> options, std::string limit) {
-    // NOTE: Xvfb picks a display number no other server holds, or takes the
-    // one it is given if none does, and writes it once it listens. A number
-    // judged free here from the lock files would race another test's server,
-    // and one in another mount namespace (a chroot sharing /tmp/.X11-unix)
-    // has its lock files where none are seen; so Xvfb is asked, and in a
-    // range each number is tried in turn.
-    // NOTE: an X server resets as its last client goes, and for that while
-    // refuses new ones: a test that let go of all its connections and opened
-    // a new one at once failed there on a loaded machine (Xlib's
-    // XOpenDisplay, nothing said). The tests' servers never reset.
+    // NOTE: Xvfb picks the display number, or tries each of a range in turn:
+    // a number judged free here from lock files races other tests' servers.
+    // NOTE: the tests' servers never reset: a reset as the last client goes
+    // refuses new ones for a while, which failed tests on a loaded machine.
     for (const std::string& asked : displayNumbersToTry()) {
         char numberFile[] = "/tmp/vorlan-display-XXXXXX";
         const int file = mkstemp(numberFile);

@@ -37,12 +37,10 @@ constexpr std::chrono::seconds compositorPatience{1};
 // Past any screen made: an output's word is not taken beyond it.
 constexpr double largestScale = 8;
 
-// NOTE: a surface takes one viewport; asking for a second is a protocol
-// error, which ends the connection. SDL 2.26 makes one only for a fullscreen
-// mode it emulates and for a high-DPI window at a fractional scale, which
-// ours never are: there the viewport is ours to make. SDL 2.32 makes one for
-// every window and keeps it stretching whatever is attached over the window.
-// The releases between are not known here: they get buffers the window's size.
+// NOTE: a second viewport on a surface is a protocol error. SDL 2.26 makes
+// none for windows like ours, so the viewport is ours to make; SDL 2.32
+// makes one for every window and stretches with it. Releases between get
+// buffers the window's size.
 enum class Stretch { OurViewport, SdlViewport, Unavailable };
 
 Stretch stretchWith(bool compositorHasViewporter) {

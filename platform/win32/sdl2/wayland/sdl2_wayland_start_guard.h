@@ -7,13 +7,10 @@
 
 namespace win32 {
 
-// NOTE: SDL 2.26 does not survive a compositor that drops its connection
-// while it starts: it crashes in its own clean-up or in libdecor's, or waits
-// for the first configure in a loop that spins on the dead connection for
-// ever. While armed, the compositor's end of SDL's connection is watched:
-// once it has hung up, a fault, or a start that has not come on within a
-// second, ends the program with its one line and 1. A fault with the
-// connection still up is the fault it is.
+// NOTE: SDL 2.26 crashes or spins for ever where the compositor drops its
+// connection as it starts. While this lives, once the compositor has hung
+// up, a fault or a start not come on within a second ends the program with
+// its one line and 1; a fault with the connection up is left as it is.
 class WaylandStartGuard {
 public:
     WaylandStartGuard();

@@ -11,12 +11,10 @@ namespace win32 {
 // give none (Xvfb's modes have no clock).
 int refreshRateOf(unsigned long dotClock, unsigned hTotal, unsigned vTotal, bool interlaced, bool doubleScan);
 
-// NOTE: SDL 2.26 reads the display's modes once, as it starts: switched to
-// a 144 Hz or a 30 Hz mode meanwhile (xrandr, a monitor's settings), the
-// display kept being paced at the old rate. This asks RandR instead, anew
-// whenever the server says a screen, CRTC or output changed, on a
-// connection of its own: the server keeps one event mask a client on a
-// window, and SDL's connection has its own mask on the root window already.
+// NOTE: SDL 2.26 reads the modes once, so a display switched to 144 Hz kept
+// the old pace. This asks RandR anew whenever a screen, CRTC or output
+// changes, on a connection of its own, since SDL's has its own event mask
+// on the root window.
 class X11RefreshRate {
 public:
     // Listens to the changes of the display `sdl` is connected to; nothing

@@ -7,12 +7,9 @@ typedef union _XEvent XEvent;
 
 namespace win32 {
 
-// NOTE: Xlib's own words for a connection lost (a server that died, reset,
-// or closed it on a request it refused) are two lines of its own and
-// exit(1). From here on, before SDL's first connection, any X connection
-// lost ends the program with 1 and one line of its own, said by the
-// program's own process alone: SDL shows its message box on X11 from a
-// forked one, which ends silently.
+// NOTE: from here on, a lost X connection ends the program with 1 and one
+// line of its own, not Xlib's two. Only the program's own process says it:
+// SDL's message box on X11 is a fork, which ends silently.
 void sayLostXConnections();
 
 // NOTE: Xlib's own answer to a request about a window that is gone is a
