@@ -85,6 +85,8 @@ void losePixels(WindowRecord& window);
 WPARAM sizeKind(const WindowRecord& window);
 // The recorded failure, for the error box that says it; none is left.
 std::optional<Failure> takeFailureForBox();
+// Whether a close signal came since the last look, which it takes.
+bool takeCloseSignal();
 // SIGINT and SIGTERM as close requests, where they were not ignored on
 // entry, and unblocked with what their deadline needs, whatever the mask a
 // launcher handed down.
