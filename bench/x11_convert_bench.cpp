@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "sdl2_x11_pixel_converter.h"
+#include "x11/pixel_converter.h"
 
 namespace {
 
 constexpr int width = 1920, height = 1080;
 
-void convertFrame(benchmark::State& state, const win32::X11PixelFormat& format) {
-    const win32::X11PixelConverter converter(format);
+void convertFrame(benchmark::State& state, const win32::x11::PixelFormat& format) {
+    const win32::x11::PixelConverter converter(format);
     std::vector<std::uint32_t> picture(std::size_t(width) * height, 0x00FFFF00);
     const std::size_t rowBytes = converter.rowBytes(width);
     std::vector<std::uint8_t> converted(rowBytes * height);

@@ -1,7 +1,7 @@
 // A display mode's refresh rate from its timings, as RandR gives them.
 #include <gtest/gtest.h>
 
-#include "sdl2_x11_refresh.h"
+#include "x11/refresh.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ TEST(RefreshRate, FromAModesTimings) {
         {"a clock without timings", 148500000, 0, 1125, false, false, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(win32::refreshRateOf(c.dotClock, c.hTotal, c.vTotal, c.interlaced, c.doubleScan), c.hz) << c.mode;
+        EXPECT_EQ(win32::x11::refreshRateOf(c.dotClock, c.hTotal, c.vTotal, c.interlaced, c.doubleScan), c.hz)
+            << c.mode;
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(VideoDrivers, WaylandWithoutARuntimeDirectorySaysSo) {
     const auto choice = win32::chooseVideoDrivers();
     ASSERT_EQ(choice.attempts.size(), 1u);
     win32::NoDriverStarted notStarted;
-    win32::X11Connection held;
+    win32::x11::Connection held;
     EXPECT_FALSE(win32::mayStart(choice.attempts.front(), notStarted, held));
     EXPECT_EQ(notStarted.said(), "XDG_RUNTIME_DIR is not set, where the Wayland socket wayland-0 would be");
 }

@@ -7,8 +7,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "sdl2_wayland_buffer_size.h"
-#include "sdl2_wayland_pixel_format.h"
+#include "wayland/buffer_size.h"
+#include "wayland/pixel_format.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(WaylandBufferSize, IsTheWindowsOwnOrFitsTheOutputsInItsShape) {
     };
     for (const auto& [name, window, outputs, drawn] : cases) {
         SCOPED_TRACE(name);
-        const ClientSize size = win32::bufferSizeFor(window, outputs);
+        const ClientSize size = win32::wayland::bufferSizeFor(window, outputs);
         EXPECT_EQ(size.width, drawn.width);
         EXPECT_EQ(size.height, drawn.height);
     }
@@ -47,7 +47,7 @@ TEST(WaylandBufferFormat, ReadsTheDevicesWordsAsDrawnOnEitherByteOrder) {
         for (int byte = 0; byte < 4; ++byte)
             stored[std::size_t(byte)] = std::uint8_t(drawn >> (host == std::endian::little ? 8 * byte : 24 - 8 * byte));
         const std::uint32_t read = stored[0] | stored[1] << 8 | stored[2] << 16 | std::uint32_t(stored[3]) << 24;
-        const std::uint32_t format = win32::shmFormatFor(host);
+        const std::uint32_t format = win32::wayland::shmFormatFor(host);
         ASSERT_TRUE(format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_BGRX8888) << format;
         const int redShift = format == WL_SHM_FORMAT_XRGB8888 ? 16 : 8;
         const int greenShift = format == WL_SHM_FORMAT_XRGB8888 ? 8 : 16;

@@ -2,7 +2,7 @@
 // read it: Xft.dpi over 96.
 #include <gtest/gtest.h>
 
-#include "sdl2_x11_scale.h"
+#include "x11/scale.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(X11DesktopScale, IsXftDpiOver96AndNeverShrinksAWindow) {
         {nullptr, 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(win32::desktopScaleOf(c.resources), c.scale) << (c.resources ? c.resources : "no resources");
+        EXPECT_EQ(win32::x11::desktopScaleOf(c.resources), c.scale) << (c.resources ? c.resources : "no resources");
 }
 
 }  // namespace

@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "sdl2_x11_pixel_converter.h"
+#include "x11/pixel_converter.h"
 
 namespace {
 
-using win32::X11PixelConverter;
-using win32::X11PixelFormat;
+namespace x11 = win32::x11;
 
-X11PixelFormat trueColour(int depth, int bitsPerPixel, std::uint32_t red, std::uint32_t green, std::uint32_t blue,
+x11::PixelFormat trueColour(int depth, int bitsPerPixel, std::uint32_t red, std::uint32_t green, std::uint32_t blue,
                           bool leastSignificantByteFirst = true) {
     return {depth, bitsPerPixel, 32, red, green, blue, true, leastSignificantByteFirst};
 }
@@ -20,7 +19,7 @@ X11PixelFormat trueColour(int depth, int bitsPerPixel, std::uint32_t red, std::u
 TEST(X11PixelConverter, WritesEachVisualsPixelsInItsByteOrder) {
     const struct {
         const char* visual;
-        X11PixelFormat format;
+        x11::PixelFormat format;
         std::uint32_t xrgb;
         std::vector<std::uint8_t> bytes;
     } cases[] = {
@@ -43,8 +42,8 @@ TEST(X11PixelConverter, WritesEachVisualsPixelsInItsByteOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.visual);
-        ASSERT_TRUE(X11PixelConverter::converts(c.format));
-        const X11PixelConverter converter(c.format);
+        ASSERT_TRUE(x11::PixelConverter::converts(c.format));
+        const x11::PixelConverter converter(c.format);
         std::vector<std::uint8_t> written(c.bytes.size());
         converter.convertRow(&c.xrgb, 1, written.data());
         EXPECT_EQ(written, c.bytes);
@@ -65,7 +64,7 @@ TEST(X11PixelConverter, CopiesTheDevicesWordsOnlyToAServerOfThisMachinesByteOrde
         {std::endian::big, true, false},
     };
     for (const auto& c : cases) {
-        const X11PixelFormat format = trueColour(24, 32, 0xFF0000, 0xFF00, 0xFF, c.serverLeastSignificantByteFirst);
+        const x11::PixelFormat format = trueColour(24, 32, 0xFF0000, 0xFF00, 0xFF, c.serverLeastSignificantByteFirst);
         EXPECT_EQ(format.takesDeviceWords(c.host), c.copies)
             << (c.host == std::endian::little ? "little" : "big") << "-endian machine, server "
             << (c.serverLeastSignificantByteFirst ? "LSB" : "MSB") << " first";
@@ -74,24 +73,24 @@ TEST(X11PixelConverter, CopiesTheDevicesWordsOnlyToAServerOfThisMachinesByteOrde
 }
 
 TEST(X11PixelConverter, PadsRowsAsTheServerPadsScanlines) {
-    const X11PixelConverter sixteen(trueColour(16, 16, 0xF800, 0x07E0, 0x001F));
+    const x11::PixelConverter sixteen(trueColour(16, 16, 0xF800, 0x07E0, 0x001F));
     EXPECT_EQ(sixteen.rowBytes(3), 8u);  // 6 bytes, padded to 32 bits
-    const X11PixelConverter packed(trueColour(24, 24, 0xFF0000, 0xFF00, 0xFF));
+    const x11::PixelConverter packed(trueColour(24, 24, 0xFF0000, 0xFF00, 0xFF));
     EXPECT_EQ(packed.rowBytes(5), 16u);
 }
 
 TEST(X11PixelConverter, RefusesWhatHasNoColourChannelsOfWholeBytes) {
-    X11PixelFormat grey = trueColour(8, 8, 0, 0, 0);
+    x11::PixelFormat grey = trueColour(8, 8, 0, 0, 0);
     grey.channels = false;
     const struct {
         const char* visual;
-        X11PixelFormat format;
+        x11::PixelFormat format;
     } cases[] = {
         {"grey, or a palette", grey},
         {"4 bits a pixel", trueColour(4, 4, 0x4, 0x2, 0x1)},
         {"no pixmap format for the depth", trueColour(24, 0, 0xFF0000, 0xFF00, 0xFF)},
     };
-    for (const auto& c : cases) EXPECT_FALSE(X11PixelConverter::converts(c.format)) << c.visual;
+    for (const auto& c : cases) EXPECT_FALSE(x11::PixelConverter::converts(c.format)) << c.visual;
 }
 
 }  // namespace

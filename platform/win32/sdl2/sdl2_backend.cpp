@@ -19,11 +19,11 @@
 #include "sdl2_native_window.h"
 #include "sdl2_session_bus.h"
 #include "sdl2_video_driver.h"
-#include "sdl2_wayland_egl.h"
+#include "wayland/egl.h"
 #include "sdl2_window_icon.h"
-#include "sdl2_x11_scale.h"
-#include "sdl2_x11_title.h"
-#include "sdl2_x11_window_watch.h"
+#include "x11/scale.h"
+#include "x11/title.h"
+#include "x11/window_watch.h"
 #include "win32_platform.h"
 
 namespace win32 {
@@ -41,7 +41,7 @@ std::optional<Failure> Sdl2WindowBackend::open() {
     // Like any window on Windows, the program's leaves the screen saver and
     // the screen lock to do as they would: SDL's default is to hold them off.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    sayLostXConnections();
+    x11::sayLostConnections();
     // NOTE: SDL's window surface is otherwise an OpenGL texture, which on a
     // machine without a GPU is software GL at several times the CPU cost of
     // presenting through X shared memory.
@@ -73,12 +73,13 @@ std::optional<Failure> Sdl2WindowBackend::open() {
     NoDriverStarted notStarted;
     for (const VideoDriverAttempt& attempt : choice.attempts) {
         if (closeSignalled()) break;  // the user gave up on the start: no need to say why it failed
-        X11Connection held;  // let go once SDL has a connection of its own, or has failed to
+        x11::Connection held;  // let go once SDL has a connection of its own, or has failed to
         if (!mayStart(attempt, notStarted, held)) continue;
         // Over an SDL_VIDEODRIVER that is set but empty, which SDL would take
         // as leave to try every driver it has.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, attempt.driver.c_str(), SDL_HINT_OVERRIDE);
-        if (SDL_strcasecmp(attempt.driver.c_str(), "wayland") == 0) m_startGuard = std::make_unique<WaylandStartGuard>();
+        if (SDL_strcasecmp(attempt.driver.c_str(), "wayland") == 0)
+            m_startGuard = std::make_unique<wayland::StartGuard>();
         if (SDL_Init(SDL_INIT_VIDEO) == 0) {
             m_open = true;
             return std::nullopt;
@@ -112,7 +113,7 @@ Failure whyNoWindow() {
     // Blamed on EGL only where EGL cannot start on a connection of the program's own either.
     wl_display* own = wl_display_connect(nullptr);
     if (!own) return sdls;
-    const bool eglStarts = !whyEglCannotStartOnWayland(own);
+    const bool eglStarts = !wayland::whyEglCannotStart(own);
     wl_display_disconnect(own);
     return eglStarts ? sdls : failureOf<Why::NoEglForWaylandWindow>(linkedSdlVersion().c_str(), sdls.words);
 }
@@ -134,9 +135,9 @@ std::optional<Failure> Sdl2WindowBackend::createWindow(HWND window, const std::s
     if (native.server == NativeWindow::Server::X11) m_x11 = native.x11Display;
     if (native.server == NativeWindow::Server::Wayland) m_wayland = native.waylandDisplay;
     if (m_x11) {
-        watchX11Windows(m_x11);
+        x11::watchWindows(m_x11);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for a DestroyNotify of ours
-        m_scale = desktopScaleOf(m_x11);
+        m_scale = x11::desktopScaleOf(m_x11);
     }
     // The window is its size in logical pixels: on a scaled X11 desktop that
     // many times larger in the server's, hidden still.
@@ -150,7 +151,7 @@ std::optional<Failure> Sdl2WindowBackend::createWindow(HWND window, const std::s
     record.sdl = sdl;
     record.title = utf8Title;
     adoptX11Window(record);  // its title and icon first, before anything that takes a while
-    if (m_x11 && !m_refresh) m_refresh = std::make_unique<X11RefreshRate>(m_x11);
+    if (m_x11 && !m_refresh) m_refresh = std::make_unique<x11::RefreshRate>(m_x11);
     return std::nullopt;
 }
 
@@ -158,8 +159,8 @@ void Sdl2WindowBackend::adoptX11Window(Window& record) {
     const NativeWindow native = nativeWindowOf(record.sdl);
     if (native.server != NativeWindow::Server::X11 || native.x11Window == record.x11Window) return;
     record.x11Window = native.x11Window;
-    watchX11Window(record.x11Window);
-    setLegacyX11Title(record.sdl, record.title);
+    x11::watchWindow(record.x11Window);
+    x11::setLegacyTitle(record.sdl, record.title);
     setWindowIcon(record.sdl);
 }
 
@@ -274,7 +275,7 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
         }
         if (event.type == SDL_SYSWMEVENT) {
             if (event.syswm.msg && event.syswm.msg->subsystem == SDL_SYSWM_X11) {
-                noteX11Event(event.syswm.msg->msg.x11.event);
+                x11::noteEvent(event.syswm.msg->msg.x11.event);
             }
             continue;
         }
@@ -324,7 +325,7 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
     // A window another client destroyed is closed, as far as the person is
     // concerned: the program hears it as a close, once.
     for (auto& [window, record] : m_windows)
-        if (record.x11Window && !record.closedByAnother && x11WindowDestroyed(record.x11Window)) {
+        if (record.x11Window && !record.closedByAnother && x11::windowDestroyed(record.x11Window)) {
             record.closedByAnother = true;
             events.push_back({WindowEvent::Kind::CloseRequested, window, {}});
         }

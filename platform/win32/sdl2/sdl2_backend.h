@@ -7,8 +7,8 @@
 
 #include "sdl2_compose_table.h"
 #include "sdl2_presenter_chain.h"
-#include "sdl2_wayland_start_guard.h"
-#include "sdl2_x11_refresh.h"
+#include "wayland/start_guard.h"
+#include "x11/refresh.h"
 #include "win32_window_backend.h"
 
 struct SDL_Window;
@@ -76,8 +76,8 @@ private:
     double m_scale = 1;               // device pixels a logical pixel takes (X11's Xft.dpi)
     std::map<HWND, Window> m_windows;
     std::unique_ptr<EmptyComposeTable> m_noComposeSequences;  // while SDL runs
-    std::unique_ptr<X11RefreshRate> m_refresh;                // on X11
-    std::unique_ptr<WaylandStartGuard> m_startGuard;          // on Wayland, until the first window shows
+    std::unique_ptr<x11::RefreshRate> m_refresh;              // on X11
+    std::unique_ptr<wayland::StartGuard> m_startGuard;        // on Wayland, until the first window shows
 };
 
 }  // namespace win32

@@ -24,9 +24,9 @@ struct Way {
 // 16000) and are left for what ours cannot serve. Ours failing is no news
 // while SDL's are there to fall back on, so their reasons are not said.
 constexpr Way ways[] = {
-    {makeXShmPresenter, std::nullopt},
-    {makeXPutPresenter, std::nullopt},
-    {makeWaylandShmPresenter, std::nullopt},
+    {x11::makeShmPresenter, std::nullopt},
+    {x11::makePutPresenter, std::nullopt},
+    {wayland::makeShmPresenter, std::nullopt},
     {makeSurfacePresenter, Why::NoWindowSurface},
     {makeTexturePresenter, Why::NoRenderer},
 };

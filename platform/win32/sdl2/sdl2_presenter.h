@@ -50,15 +50,20 @@ std::size_t presenterWays();
 // reasons worth saying where none works, empty words where none is.
 PresenterOrWhyNot pickPresenter(SDL_Window* window, std::size_t& next);
 
-// On X11, memory shared with a local X server that maps it from a file
-// (MIT-SHM 1.2), for windows of 8 bits a channel.
-PresenterOrWhyNot makeXShmPresenter(SDL_Window* window);
-// On X11, any true or direct colour visual, through the core protocol's
-// puts: a remote server, one without shared memory, 16 or 30 bits.
-PresenterOrWhyNot makeXPutPresenter(SDL_Window* window);
-// On Wayland, memory shared with the compositor (wl_shm), drawn at no more
-// than the outputs show and stretched by the compositor beyond.
-PresenterOrWhyNot makeWaylandShmPresenter(SDL_Window* window);
+namespace x11 {
+// Memory shared with a local X server that maps it from a file (MIT-SHM
+// 1.2), for windows of 8 bits a channel.
+PresenterOrWhyNot makeShmPresenter(SDL_Window* window);
+// Any true or direct colour visual, through the core protocol's puts: a
+// remote server, one without shared memory, 16 or 30 bits.
+PresenterOrWhyNot makePutPresenter(SDL_Window* window);
+}  // namespace x11
+
+namespace wayland {
+// Memory shared with the compositor (wl_shm), drawn at no more than the
+// outputs show and stretched by the compositor beyond.
+PresenterOrWhyNot makeShmPresenter(SDL_Window* window);
+}  // namespace wayland
 // The window surface: on X11 a shared-memory image the X server copies from;
 // none on Wayland, or on X screens of a depth SDL has no pixel format for.
 PresenterOrWhyNot makeSurfacePresenter(SDL_Window* window);

@@ -5,7 +5,7 @@
 
 #include "sdl2_native_window.h"
 #include "sdl2_presenter.h"
-#include "sdl2_wayland_egl.h"
+#include "wayland/egl.h"
 
 namespace win32 {
 
@@ -68,7 +68,7 @@ PresenterOrWhyNot makeTexturePresenter(SDL_Window* window) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (const NativeWindow native = nativeWindowOf(window); native.server == NativeWindow::Server::Wayland) {
         if (std::optional<Failure> beyondLimit = whyWaylandPictureBeyondFileSizeLimit(window)) return *beyondLimit;
-        if (std::optional<Failure> noEgl = whyEglCannotStartOnWayland(native.waylandDisplay)) return *noEgl;
+        if (std::optional<Failure> noEgl = wayland::whyEglCannotStart(native.waylandDisplay)) return *noEgl;
     }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) return sdlsFailure();

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "sdl2_wayland_seat.h"
-#include "sdl2_x11_server.h"
+#include "wayland/seat.h"
+#include "x11/server.h"
 #include "win32_failures.h"
 
 namespace win32 {
@@ -87,10 +87,10 @@ VideoDriverChoice driversFromEnvironment() {
 // says nothing (stopped, hung, a tunnel whose far end is gone), deaf to close
 // signals, and prints a refusal's reason itself: the server is asked first,
 // with a bounded wait, and SDL opens its own connection only where it answered yes.
-bool mayStartOnX11(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, X11Connection& held) {
-    X11ServerAnswer answer = askX11Server(attempt.place, x11Patience);
+bool mayStartOnX11(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, x11::Connection& held) {
+    x11::ServerAnswer answer = x11::askServer(attempt.place, x11Patience);
     switch (answer.kind) {
-        case X11ServerAnswer::Kind::Accepts:
+        case x11::ServerAnswer::Kind::Accepts:
             held = std::move(answer.connection);
             // Xlib says a missing extension itself, in a line of its own, as
             // SDL asks for RandR: SDL is told beforehand not to.
@@ -100,11 +100,11 @@ bool mayStartOnX11(const VideoDriverAttempt& attempt, NoDriverStarted& notStarte
             // Without RandR, SDL's one display is the screen DISPLAY names.
             if (!answer.randr || answer.screens > 1) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
             return true;
-        case X11ServerAnswer::Kind::Silent: notStarted.silentPlaces.push_back(attempt.place); return false;
-        case X11ServerAnswer::Kind::Refuses:
+        case x11::ServerAnswer::Kind::Silent: notStarted.silentPlaces.push_back(attempt.place); return false;
+        case x11::ServerAnswer::Kind::Refuses:
             notStarted.reasons.push_back(answer.reason);
             return false;
-        case X11ServerAnswer::Kind::CannotAsk:
+        case x11::ServerAnswer::Kind::CannotAsk:
             notStarted.reasons.push_back(wordsFor<Why::CannotConnectToX>(attempt.place.c_str(), answer.reason.c_str()));
             return false;
     }
@@ -135,7 +135,7 @@ VideoDriverChoice chooseVideoDrivers() {
     return named && *named ? driversTheUserNamed(named) : driversFromEnvironment();
 }
 
-bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, X11Connection& held) {
+bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, x11::Connection& held) {
     if (SDL_strcasecmp(attempt.driver.c_str(), "x11") == 0 && !attempt.place.empty())
         return mayStartOnX11(attempt, notStarted, held);
     if (!isWayland(attempt.driver)) return true;
@@ -154,15 +154,15 @@ bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, X1
         return false;
     }
     if (!enoughDescriptorsForWayland(notStarted)) return false;
-    switch (askWaylandCompositor(waylandPatience)) {
-        case WaylandCompositor::WithSeat: return true;
-        case WaylandCompositor::Silent:
+    switch (wayland::askCompositor(waylandPatience)) {
+        case wayland::Compositor::WithSeat: return true;
+        case wayland::Compositor::Silent:
             notStarted.silentPlaces.push_back(place);
             return false;
-        case WaylandCompositor::ClosedConnection:
+        case wayland::Compositor::ClosedConnection:
             notStarted.reasons.push_back(wordsFor<Why::CompositorClosedConnection>(place.c_str()));
             return false;
-        case WaylandCompositor::WithoutSeat: {
+        case wayland::Compositor::WithoutSeat: {
             std::string version;
             if (!sdlCrashesWithoutASeat(version)) return true;
             notStarted.reasons.push_back(wordsFor<Why::CompositorWithoutSeat>(place.c_str(), version.c_str()));

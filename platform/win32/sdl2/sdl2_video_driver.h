@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sdl2_x11_server.h"
+#include "x11/server.h"
 
 namespace win32 {
 
@@ -38,7 +38,7 @@ struct NoDriverStarted {
 // or refuses, nor on a compositor that has no seat where this SDL would
 // crash; why not goes into `notStarted`. An X server's answer comes on a
 // connection `held` keeps, to be let go once SDL has its own.
-bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, X11Connection& held);
+bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, x11::Connection& held);
 
 // The SDL the program runs with, as "2.26.5".
 std::string linkedSdlVersion();

@@ -1,9 +1,9 @@
-#include "sdl2_wayland_buffer_size.h"
+#include "wayland/buffer_size.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace win32 {
+namespace win32::wayland {
 
 ClientSize bufferSizeFor(ClientSize window, ClientSize outputs) {
     if (outputs.width <= 0 || outputs.height <= 0) return window;
@@ -14,4 +14,4 @@ ClientSize bufferSizeFor(ClientSize window, ClientSize outputs) {
             std::clamp(int(std::lround(window.height / shrink)), 1, outputs.height)};
 }
 
-}  // namespace win32
+}  // namespace win32::wayland

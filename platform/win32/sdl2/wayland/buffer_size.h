@@ -3,7 +3,7 @@
 
 #include "win32_window_backend.h"
 
-namespace win32 {
+namespace win32::wayland {
 
 // NOTE: a window larger than the outputs together is drawn at the size that
 // fits them, its shape kept, for the compositor to stretch: a Wayland client
@@ -11,4 +11,4 @@ namespace win32 {
 // screen as on X11. Outputs of no known size bound nothing.
 ClientSize bufferSizeFor(ClientSize window, ClientSize outputs);
 
-}  // namespace win32
+}  // namespace win32::wayland

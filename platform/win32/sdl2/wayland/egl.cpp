@@ -1,11 +1,11 @@
-#include "sdl2_wayland_egl.h"
+#include "wayland/egl.h"
 
 #include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdio>
 
-namespace win32 {
+namespace win32::wayland {
 
 namespace {
 
@@ -22,7 +22,7 @@ using GetError = Int (*)();
 
 }  // namespace
 
-std::optional<Failure> whyEglCannotStartOnWayland(wl_display* display) {
+std::optional<Failure> whyEglCannotStart(wl_display* display) {
     void* library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!library) return failureOf<Why::NoLibEgl>();
     const auto getDisplay = reinterpret_cast<GetDisplay>(dlsym(library, "eglGetDisplay"));
@@ -43,4 +43,4 @@ std::optional<Failure> whyEglCannotStartOnWayland(wl_display* display) {
     return failureOf<Why::EglCannotStart>(static_cast<const char*>(code));
 }
 
-}  // namespace win32
+}  // namespace win32::wayland

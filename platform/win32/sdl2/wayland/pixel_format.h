@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace win32 {
+namespace win32::wayland {
 
 // NOTE: wl_shm's formats are little-endian by definition, so XRGB8888 is the
 // device's 0x00RRGGBB words only where `host` stores them least significant
@@ -19,4 +19,4 @@ constexpr std::uint32_t shmFormatFor(std::endian host) {
 // The one format every compositor offers.
 constexpr bool everyCompositorOffers(std::uint32_t format) { return format == WL_SHM_FORMAT_XRGB8888; }
 
-}  // namespace win32
+}  // namespace win32::wayland

@@ -1,4 +1,4 @@
-#include "sdl2_wayland_roundtrip.h"
+#include "wayland/roundtrip.h"
 
 #include <poll.h>
 #include <wayland-client.h>
@@ -7,7 +7,7 @@
 
 #include "win32_platform.h"
 
-namespace win32 {
+namespace win32::wayland {
 
 namespace {
 
@@ -62,4 +62,4 @@ bool roundtripWithin(wl_display* display, wl_event_queue* queue, std::chrono::mi
     return ok;
 }
 
-}  // namespace win32
+}  // namespace win32::wayland

@@ -1,13 +1,13 @@
-#include "sdl2_wayland_seat.h"
+#include "wayland/seat.h"
 
 #include <poll.h>
 #include <wayland-client.h>
 
 #include <cstring>
 
-#include "sdl2_wayland_roundtrip.h"
+#include "wayland/roundtrip.h"
 
-namespace win32 {
+namespace win32::wayland {
 
 namespace {
 
@@ -20,9 +20,9 @@ const wl_registry_listener registryListener = {
 
 }  // namespace
 
-WaylandCompositor askWaylandCompositor(std::chrono::milliseconds patience) {
+Compositor askCompositor(std::chrono::milliseconds patience) {
     wl_display* display = wl_display_connect(nullptr);
-    if (!display) return WaylandCompositor::Silent;
+    if (!display) return Compositor::Silent;
     bool seat = false;
     wl_registry* registry = wl_display_get_registry(display);
     const bool answered = registry && wl_registry_add_listener(registry, &registryListener, &seat) == 0 &&
@@ -33,9 +33,9 @@ WaylandCompositor askWaylandCompositor(std::chrono::milliseconds patience) {
                                       (poll(&end, 1, 0) > 0 && (end.revents & (POLLRDHUP | POLLHUP | POLLERR))));
     if (registry) wl_registry_destroy(registry);
     wl_display_disconnect(display);
-    if (closed) return WaylandCompositor::ClosedConnection;
-    if (!answered) return WaylandCompositor::Silent;
-    return seat ? WaylandCompositor::WithSeat : WaylandCompositor::WithoutSeat;
+    if (closed) return Compositor::ClosedConnection;
+    if (!answered) return Compositor::Silent;
+    return seat ? Compositor::WithSeat : Compositor::WithoutSeat;
 }
 
-}  // namespace win32
+}  // namespace win32::wayland

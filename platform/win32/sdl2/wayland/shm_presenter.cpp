@@ -21,13 +21,13 @@
 #include "sdl2_native_window.h"
 #include "sdl2_presenter.h"
 #include "sdl2_shared_memory.h"
-#include "sdl2_wayland_buffer_size.h"
-#include "sdl2_wayland_pixel_format.h"
-#include "sdl2_wayland_roundtrip.h"
+#include "wayland/buffer_size.h"
+#include "wayland/pixel_format.h"
+#include "wayland/roundtrip.h"
 #include "viewporter-client-protocol.h"
 #include "win32_failures.h"
 
-namespace win32 {
+namespace win32::wayland {
 
 namespace {
 
@@ -318,7 +318,7 @@ private:
 
 }  // namespace
 
-PresenterOrWhyNot makeWaylandShmPresenter(SDL_Window* window) {
+PresenterOrWhyNot makeShmPresenter(SDL_Window* window) {
     const NativeWindow native = nativeWindowOf(window);
     if (native.server != NativeWindow::Server::Wayland) return failureOf<Why::NotAWaylandWindow>();
     auto presenter = std::make_unique<WaylandShmPresenter>(window, native.waylandDisplay, native.waylandSurface);
@@ -326,4 +326,4 @@ PresenterOrWhyNot makeWaylandShmPresenter(SDL_Window* window) {
     return presenter;
 }
 
-}  // namespace win32
+}  // namespace win32::wayland

@@ -1,4 +1,4 @@
-#include "sdl2_wayland_start_guard.h"
+#include "wayland/start_guard.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +18,7 @@
 
 #include "win32_platform.h"
 
-namespace win32 {
+namespace win32::wayland {
 
 namespace {
 
@@ -77,7 +77,7 @@ int connectToCompositor() {
 // as a compositor hands one to a client it starts, and a copy of the
 // descriptor is kept: the connection can be watched from the first byte,
 // and still after SDL has closed its own descriptor in a failed start.
-WaylandStartGuard::WaylandStartGuard() {
+StartGuard::StartGuard() {
     const char* socket = std::getenv("WAYLAND_DISPLAY");
     lost = failureOf<Why::LostCompositor>(socket && *socket ? socket : "wayland-0",
                                           "it closed the connection as the program started");
@@ -100,7 +100,7 @@ WaylandStartGuard::WaylandStartGuard() {
     }
 }
 
-WaylandStartGuard::~WaylandStartGuard() {
+StartGuard::~StartGuard() {
     m_stop = true;
     if (m_watcher.joinable()) m_watcher.join();
     for (std::size_t i = 0; i < std::size(faults); ++i) sigaction(faults[i], &before[i], nullptr);
@@ -112,11 +112,11 @@ WaylandStartGuard::~WaylandStartGuard() {
     if (const int watched = compositorSocket.exchange(-1); watched >= 0) close(watched);
 }
 
-bool WaylandStartGuard::compositorHungUp() const { return hungUp(compositorSocket.load()); }
+bool StartGuard::compositorHungUp() const { return hungUp(compositorSocket.load()); }
 
-void WaylandStartGuard::endForTheLostCompositor() const { sayLostAndEnd(); }
+void StartGuard::endForTheLostCompositor() const { sayLostAndEnd(); }
 
-void WaylandStartGuard::watch() {
+void StartGuard::watch() {
     std::chrono::steady_clock::time_point hungUpAt{};
     while (!m_stop) {
         std::this_thread::sleep_for(20ms);
@@ -127,4 +127,4 @@ void WaylandStartGuard::watch() {
     }
 }
 
-}  // namespace win32
+}  // namespace win32::wayland

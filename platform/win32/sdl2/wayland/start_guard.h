@@ -5,18 +5,18 @@
 #include <string>
 #include <thread>
 
-namespace win32 {
+namespace win32::wayland {
 
 // NOTE: SDL 2.26 crashes or spins for ever where the compositor drops its
 // connection as it starts. While this lives, once the compositor has hung
 // up, a fault or a start not come on within a second ends the program with
 // its one line and 1; a fault with the connection up is left as it is.
-class WaylandStartGuard {
+class StartGuard {
 public:
-    WaylandStartGuard();
-    ~WaylandStartGuard();
-    WaylandStartGuard(const WaylandStartGuard&) = delete;
-    WaylandStartGuard& operator=(const WaylandStartGuard&) = delete;
+    StartGuard();
+    ~StartGuard();
+    StartGuard(const StartGuard&) = delete;
+    StartGuard& operator=(const StartGuard&) = delete;
     // Whether the compositor has hung up SDL's connection.
     bool compositorHungUp() const;
     // Says the line and ends the program with 1, nothing more tried.
@@ -30,4 +30,4 @@ private:
     std::thread m_watcher;
 };
 
-}  // namespace win32
+}  // namespace win32::wayland

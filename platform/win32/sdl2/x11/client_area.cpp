@@ -1,4 +1,4 @@
-#include "sdl2_x11_client_area.h"
+#include "x11/client_area.h"
 
 #include <SDL.h>
 #include <X11/Xlib-xcb.h>
@@ -8,22 +8,22 @@
 #include "sdl2_native_window.h"
 #include "win32_failures.h"
 
-namespace win32 {
+namespace win32::x11 {
 
-Failable<X11Window> x11WindowOf(SDL_Window* window) {
+Failable<XcbWindow> xcbWindowOf(SDL_Window* window) {
     const NativeWindow native = nativeWindowOf(window);
     if (native.server != NativeWindow::Server::X11) return failureOf<Why::NotAnX11Window>();
-    return X11Window{XGetXCBConnection(native.x11Display), xcb_window_t(native.x11Window)};
+    return XcbWindow{XGetXCBConnection(native.x11Display), xcb_window_t(native.x11Window)};
 }
 
-std::optional<X11PixelFormat> pixelFormatOf(xcb_connection_t* connection, xcb_window_t window) {
+std::optional<PixelFormat> pixelFormatOf(xcb_connection_t* connection, xcb_window_t window) {
     const auto geometryAsked = xcb_get_geometry(connection, window);
     const auto attributes =
         answerTo(connection, xcb_get_window_attributes(connection, window), xcb_get_window_attributes_reply);
     const auto geometry = answerTo(connection, geometryAsked, xcb_get_geometry_reply);
     if (!attributes || !geometry) return std::nullopt;
     const xcb_setup_t* setup = xcb_get_setup(connection);
-    X11PixelFormat format;
+    PixelFormat format;
     format.depth = geometry->depth;
     format.leastSignificantByteFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
     for (auto pixmap = xcb_setup_pixmap_formats_iterator(setup); pixmap.rem; xcb_format_next(&pixmap))
@@ -74,4 +74,4 @@ void fillWithBackground(xcb_connection_t* connection, xcb_window_t window, std::
     xcb_flush(connection);
 }
 
-}  // namespace win32
+}  // namespace win32::x11

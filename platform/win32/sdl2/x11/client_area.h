@@ -14,7 +14,7 @@
 
 struct SDL_Window;
 
-namespace win32 {
+namespace win32::x11 {
 
 template <typename Reply>
 struct FreeReply {
@@ -41,15 +41,15 @@ inline bool serverCaughtUp(xcb_connection_t* connection) {
 }
 
 // The X connection (SDL's, through Xlib) and window behind an SDL window.
-struct X11Window {
+struct XcbWindow {
     xcb_connection_t* connection = nullptr;
     xcb_window_t window = 0;
 };
 // Why not, where it is no X11 window.
-Failable<X11Window> x11WindowOf(SDL_Window* window);
+Failable<XcbWindow> xcbWindowOf(SDL_Window* window);
 
 // A window's pixels as the server takes them in a Z-format image.
-struct X11PixelFormat {
+struct PixelFormat {
     int depth = 0;
     int bitsPerPixel = 0;
     int scanlinePad = 0;  // in bits
@@ -71,7 +71,7 @@ struct X11PixelFormat {
 };
 
 // Nothing where the server will not say.
-std::optional<X11PixelFormat> pixelFormatOf(xcb_connection_t* connection, xcb_window_t window);
+std::optional<PixelFormat> pixelFormatOf(xcb_connection_t* connection, xcb_window_t window);
 
 // The size of the screen the window is on, as the server has it now (RandR
 // may change it).
@@ -96,4 +96,4 @@ ScreenPart partOnScreen(SDL_Window* window, ClientSize client, ClientSize memory
 // exposed: nothing to copy.
 void fillWithBackground(xcb_connection_t* connection, xcb_window_t window, std::uint32_t pixel);
 
-}  // namespace win32
+}  // namespace win32::x11

@@ -1,9 +1,9 @@
-#include "sdl2_x11_pixel_converter.h"
+#include "x11/pixel_converter.h"
 
 #include <bit>
 #include <cstring>
 
-namespace win32 {
+namespace win32::x11 {
 
 namespace {
 
@@ -23,14 +23,14 @@ bool hostIsLeastSignificantByteFirst() { return std::endian::native == std::endi
 
 }  // namespace
 
-bool X11PixelConverter::converts(const X11PixelFormat& format) {
+bool PixelConverter::converts(const PixelFormat& format) {
     const bool wholeBytes = format.bitsPerPixel == 8 || format.bitsPerPixel == 16 || format.bitsPerPixel == 24 ||
                             format.bitsPerPixel == 32;
     return format.channels && wholeBytes && format.depth <= format.bitsPerPixel && format.scanlinePad % 8 == 0 &&
            format.scanlinePad > 0 && format.redMask && format.greenMask && format.blueMask;
 }
 
-X11PixelConverter::X11PixelConverter(const X11PixelFormat& format)
+PixelConverter::PixelConverter(const PixelFormat& format)
     : m_red(channelTable(format.redMask)),
       m_green(channelTable(format.greenMask)),
       m_blue(channelTable(format.blueMask)),
@@ -44,25 +44,25 @@ X11PixelConverter::X11PixelConverter(const X11PixelFormat& format)
     m_opaque = depthBits & ~(format.redMask | format.greenMask | format.blueMask);
 }
 
-std::size_t X11PixelConverter::rowBytes(int width) const {
+std::size_t PixelConverter::rowBytes(int width) const {
     const std::size_t bits = std::size_t(width) * std::size_t(m_bytesPerPixel) * 8;
     const auto pad = std::size_t(m_scanlinePad);
     return (bits + pad - 1) / pad * pad / 8;
 }
 
-std::uint32_t X11PixelConverter::pixelOf(std::uint32_t xrgb) const {
+std::uint32_t PixelConverter::pixelOf(std::uint32_t xrgb) const {
     return m_red[(xrgb >> 16) & 0xFF] | m_green[(xrgb >> 8) & 0xFF] | m_blue[xrgb & 0xFF] | m_opaque;
 }
 
 template <typename Word>
-void X11PixelConverter::writeWords(const std::uint32_t* from, int width, std::uint8_t* to) const {
+void PixelConverter::writeWords(const std::uint32_t* from, int width, std::uint8_t* to) const {
     for (int x = 0; x < width; ++x, to += sizeof(Word)) {
         const auto pixel = Word(pixelOf(from[x]));
         std::memcpy(to, &pixel, sizeof(Word));
     }
 }
 
-void X11PixelConverter::convertRow(const std::uint32_t* from, int width, std::uint8_t* to) const {
+void PixelConverter::convertRow(const std::uint32_t* from, int width, std::uint8_t* to) const {
     if (m_copies) {
         std::memcpy(to, from, std::size_t(width) * 4);
         return;
@@ -83,4 +83,4 @@ void X11PixelConverter::convertRow(const std::uint32_t* from, int width, std::ui
     }
 }
 
-}  // namespace win32
+}  // namespace win32::x11

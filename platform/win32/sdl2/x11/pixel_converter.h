@@ -7,15 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sdl2_x11_client_area.h"
+#include "x11/client_area.h"
 
-namespace win32 {
+namespace win32::x11 {
 
-class X11PixelConverter {
+class PixelConverter {
 public:
-    explicit X11PixelConverter(const X11PixelFormat& format);
+    explicit PixelConverter(const PixelFormat& format);
     // Whether the format is one this can write.
-    static bool converts(const X11PixelFormat& format);
+    static bool converts(const PixelFormat& format);
 
     int bytesPerPixel() const { return m_bytesPerPixel; }
     // The visual is the device's own: a row converted is a row copied.
@@ -39,4 +39,4 @@ private:
     bool m_copies = false;
 };
 
-}  // namespace win32
+}  // namespace win32::x11

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "sdl2_presenter.h"
-#include "sdl2_x11_client_area.h"
-#include "sdl2_x11_pixel_converter.h"
+#include "x11/client_area.h"
+#include "x11/pixel_converter.h"
 #include "win32_failures.h"
 
-namespace win32 {
+namespace win32::x11 {
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr std::size_t putRequestHeaderBytes = 24;
 class XPutPresenter final : public Sdl2Presenter {
 public:
     XPutPresenter(SDL_Window* window, xcb_connection_t* connection, xcb_window_t xwindow,
-                  const X11PixelFormat& format)
+                  const PixelFormat& format)
         : m_window(window),
           m_connection(connection),
           m_xwindow(xwindow),
@@ -108,7 +108,7 @@ private:
     xcb_window_t m_xwindow;
     xcb_gcontext_t m_gc;
     std::uint8_t m_depth;
-    X11PixelConverter m_converter;
+    PixelConverter m_converter;
     std::size_t m_bandBytes = 0;
     ClientSize m_client;                 // of the whole client area
     ClientSize m_memory;                 // of the part kept: no larger than the screen
@@ -119,14 +119,14 @@ private:
 
 }  // namespace
 
-PresenterOrWhyNot makeXPutPresenter(SDL_Window* window) {
-    const Failable<X11Window> x11 = x11WindowOf(window);
+PresenterOrWhyNot makePutPresenter(SDL_Window* window) {
+    const Failable<XcbWindow> x11 = xcbWindowOf(window);
     if (x11.failed()) return x11.failure();
     const auto [connection, xwindow] = x11.value();
-    const std::optional<X11PixelFormat> format = pixelFormatOf(connection, xwindow);
+    const std::optional<PixelFormat> format = pixelFormatOf(connection, xwindow);
     if (!format) return failureOf<Why::VisualUnknown>();
-    if (!X11PixelConverter::converts(*format)) return failureOf<Why::NoTrueColourVisual>();
+    if (!PixelConverter::converts(*format)) return failureOf<Why::NoTrueColourVisual>();
     return std::make_unique<XPutPresenter>(window, connection, xwindow, *format);
 }
 
-}  // namespace win32
+}  // namespace win32::x11

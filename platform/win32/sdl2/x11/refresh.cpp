@@ -1,4 +1,4 @@
-#include "sdl2_x11_refresh.h"
+#include "x11/refresh.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-namespace win32 {
+namespace win32::x11 {
 
 int refreshRateOf(unsigned long dotClock, unsigned hTotal, unsigned vTotal, bool interlaced, bool doubleScan) {
     if (dotClock == 0 || hTotal == 0 || vTotal == 0) return 0;
@@ -16,7 +16,7 @@ int refreshRateOf(unsigned long dotClock, unsigned hTotal, unsigned vTotal, bool
     return int(std::lround(double(dotClock) / (double(hTotal) * lines)));
 }
 
-X11RefreshRate::X11RefreshRate(Display* sdl) {
+RefreshRate::RefreshRate(Display* sdl) {
     int errorBase = 0;
     m_display = sdl ? XOpenDisplay(DisplayString(sdl)) : nullptr;
     // NOTE: libXrandr 1.5.4 (Debian 13) keeps some memory for good when it
@@ -31,16 +31,16 @@ X11RefreshRate::X11RefreshRate(Display* sdl) {
                    RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
 }
 
-X11RefreshRate::~X11RefreshRate() {
+RefreshRate::~RefreshRate() {
     if (m_display) XCloseDisplay(m_display);
 }
 
-int X11RefreshRate::descriptor() const { return m_eventBase >= 0 ? ConnectionNumber(m_display) : -1; }
+int RefreshRate::descriptor() const { return m_eventBase >= 0 ? ConnectionNumber(m_display) : -1; }
 
 // Any change RandR reported since the last look makes the rate be asked
 // anew. The connection is read only where a poll heard it, or Xlib holds
 // events read with a reply.
-void X11RefreshRate::readChanges() {
+void RefreshRate::readChanges() {
     if (!std::exchange(m_heard, false) && XEventsQueued(m_display, QueuedAlready) == 0) return;
     while (XEventsQueued(m_display, QueuedAfterReading) > 0) {
         XEvent event;
@@ -49,7 +49,7 @@ void X11RefreshRate::readChanges() {
     }
 }
 
-int X11RefreshRate::at(int x, int y) {
+int RefreshRate::at(int x, int y) {
     if (m_eventBase < 0) return 0;
     readChanges();
     if (!m_stale && x == m_x && y == m_y) return m_hz;
@@ -80,4 +80,4 @@ int X11RefreshRate::at(int x, int y) {
     return m_hz;
 }
 
-}  // namespace win32
+}  // namespace win32::x11

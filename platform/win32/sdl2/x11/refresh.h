@@ -5,7 +5,7 @@
 typedef struct _XDisplay Display;
 typedef union _XEvent XEvent;
 
-namespace win32 {
+namespace win32::x11 {
 
 // A mode's refresh rate in hertz, rounded, from its timings: 0 where they
 // give none (Xvfb's modes have no clock).
@@ -15,14 +15,14 @@ int refreshRateOf(unsigned long dotClock, unsigned hTotal, unsigned vTotal, bool
 // the old pace. This asks RandR anew whenever a screen, CRTC or output
 // changes, on a connection of its own, since SDL's has its own event mask
 // on the root window.
-class X11RefreshRate {
+class RefreshRate {
 public:
     // Listens to the changes of the display `sdl` is connected to; nothing
     // where the server has no RandR.
-    explicit X11RefreshRate(Display* sdl);
-    ~X11RefreshRate();
-    X11RefreshRate(const X11RefreshRate&) = delete;
-    X11RefreshRate& operator=(const X11RefreshRate&) = delete;
+    explicit RefreshRate(Display* sdl);
+    ~RefreshRate();
+    RefreshRate(const RefreshRate&) = delete;
+    RefreshRate& operator=(const RefreshRate&) = delete;
     // Whether RandR tells the rates: where it does, nothing else is asked
     // (SDL 2.26, asked for a window's mode on a screen with no output lit,
     // asks RandR for CRTC 0 and dies of the error).
@@ -46,4 +46,4 @@ private:
     int m_hz = 0;
 };
 
-}  // namespace win32
+}  // namespace win32::x11

@@ -1,4 +1,4 @@
-#include "sdl2_x11_scale.h"
+#include "x11/scale.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace win32 {
+namespace win32::x11 {
 
 namespace {
 constexpr double baseDpi = 96, largestScale = 8;
@@ -32,4 +32,4 @@ double desktopScaleOf(const char* resources) {
 
 double desktopScaleOf(Display* display) { return display ? desktopScaleOf(XResourceManagerString(display)) : 1; }
 
-}  // namespace win32
+}  // namespace win32::x11

@@ -4,7 +4,7 @@
 
 typedef struct _XDisplay Display;
 
-namespace win32 {
+namespace win32::x11 {
 
 // NOTE: X11 has no scale of its own. A scaled desktop (GNOME or KDE at 200 %
 // on X11) names its DPI as Xft.dpi in the resource database, the root
@@ -17,4 +17,4 @@ double desktopScaleOf(const char* resources);
 // database stood then.
 double desktopScaleOf(Display* display);
 
-}  // namespace win32
+}  // namespace win32::x11

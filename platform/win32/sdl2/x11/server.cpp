@@ -4,7 +4,7 @@
 // server for the program's whole life, and write a refusal that came late to
 // the program's stderr. The checking process's stderr is its own, where xcb
 // writes a refusing server's reason for the program to say in its one line.
-#include "sdl2_x11_server.h"
+#include "x11/server.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,12 +27,12 @@
 
 #include "win32_platform.h"
 
-namespace win32 {
+namespace win32::x11 {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Kind = X11ServerAnswer::Kind;
+using Kind = ServerAnswer::Kind;
 
 // NOTE: the program holds three connections to the server at once: SDL's
 // two (its display, and one to wake its event loop with), beside the
@@ -227,7 +227,7 @@ std::optional<std::string> unreadableAuthority() {
 
 }  // namespace
 
-X11Connection::~X11Connection() {
+Connection::~Connection() {
     if (!held()) return;
     // Let go of once the checker has heard the server close it, or has had
     // time to: the checker needs no more than its own patience.
@@ -236,16 +236,16 @@ X11Connection::~X11Connection() {
     endChecker(m_checker, m_channel);
 }
 
-X11Connection::X11Connection(X11Connection&& other) noexcept
+Connection::Connection(Connection&& other) noexcept
     : m_checker(std::exchange(other.m_checker, 0)), m_channel(std::exchange(other.m_channel, -1)) {}
 
-X11Connection& X11Connection::operator=(X11Connection&& other) noexcept {
+Connection& Connection::operator=(Connection&& other) noexcept {
     std::swap(m_checker, other.m_checker);
     std::swap(m_channel, other.m_channel);
     return *this;
 }
 
-X11ServerAnswer askX11Server(const std::string& place, std::chrono::milliseconds patience) {
+ServerAnswer askServer(const std::string& place, std::chrono::milliseconds patience) {
     const char* display = std::getenv("DISPLAY");
     char* host = nullptr;
     int number = 0, screen = 0;
@@ -297,7 +297,7 @@ X11ServerAnswer askX11Server(const std::string& place, std::chrono::milliseconds
         endChecker(checker, channel[0]);
         return {report.kind, report.reason, {}};
     }
-    return {Kind::Accepts, {}, X11Connection(checker, channel[0]), report.randr, report.screens};
+    return {Kind::Accepts, {}, Connection(checker, channel[0]), report.randr, report.screens};
 }
 
-}  // namespace win32
+}  // namespace win32::x11

@@ -6,20 +6,20 @@
 #include <chrono>
 #include <string>
 
-namespace win32 {
+namespace win32::x11 {
 
 // The connection the check made, held by the process that asked: an X
 // server whose last client goes resets, and one that resets as SDL connects
 // cuts SDL off. Held until SDL has connections of its own, then let go of
 // in step with the server, so that its client slot is free again as this
 // is destroyed.
-class X11Connection {
+class Connection {
 public:
-    X11Connection() = default;
-    X11Connection(pid_t checker, int channel) : m_checker(checker), m_channel(channel) {}
-    ~X11Connection();
-    X11Connection(X11Connection&& other) noexcept;
-    X11Connection& operator=(X11Connection&& other) noexcept;
+    Connection() = default;
+    Connection(pid_t checker, int channel) : m_checker(checker), m_channel(channel) {}
+    ~Connection();
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
     bool held() const { return m_checker > 0; }
 
 private:
@@ -27,7 +27,7 @@ private:
     int m_channel = -1;
 };
 
-struct X11ServerAnswer {
+struct ServerAnswer {
     enum class Kind : int {
         Accepts,     // it took the connection, which `connection` holds: SDL may open its own
         Silent,      // nothing listens there, or it did not answer in time
@@ -36,7 +36,7 @@ struct X11ServerAnswer {
     };
     Kind kind;
     std::string reason;
-    X11Connection connection;
+    Connection connection;
     bool randr = false;  // where it accepts: whether it has the RandR extension
     int screens = 0;     // where it accepts: how many screens it has
 };
@@ -47,6 +47,6 @@ struct X11ServerAnswer {
 // `patience` for its answer; a close signal ends the wait at once (Silent).
 // Xlib asked the same would wait for ever for a server that accepts and
 // never answers, and print a refusal's reason itself.
-X11ServerAnswer askX11Server(const std::string& place, std::chrono::milliseconds patience);
+ServerAnswer askServer(const std::string& place, std::chrono::milliseconds patience);
 
-}  // namespace win32
+}  // namespace win32::x11

@@ -16,16 +16,16 @@
 
 #include "sdl2_presenter.h"
 #include "sdl2_shared_memory.h"
-#include "sdl2_x11_client_area.h"
+#include "x11/client_area.h"
 #include "win32_failures.h"
 
-namespace win32 {
+namespace win32::x11 {
 
 namespace {
 
 // Why the window's pixels are not the device's own; none where they are.
 std::optional<Failure> whyNotXrgbWords(xcb_connection_t* connection, xcb_window_t window) {
-    const std::optional<X11PixelFormat> format = pixelFormatOf(connection, window);
+    const std::optional<PixelFormat> format = pixelFormatOf(connection, window);
     if (!format) return failureOf<Why::VisualUnknown>();
     if (format->depth != 24) return failureOf<Why::NotTwentyFourBit>();
     if (!format->isXrgbLayout()) return failureOf<Why::NotEightBitChannels>();
@@ -159,8 +159,8 @@ private:
 
 }  // namespace
 
-PresenterOrWhyNot makeXShmPresenter(SDL_Window* window) {
-    const Failable<X11Window> x11 = x11WindowOf(window);
+PresenterOrWhyNot makeShmPresenter(SDL_Window* window) {
+    const Failable<XcbWindow> x11 = xcbWindowOf(window);
     if (x11.failed()) return x11.failure();
     const auto [connection, xwindow] = x11.value();
     if (!isLocal(connection)) return failureOf<Why::XServerElsewhere>();
@@ -171,4 +171,4 @@ PresenterOrWhyNot makeXShmPresenter(SDL_Window* window) {
     return presenter;
 }
 
-}  // namespace win32
+}  // namespace win32::x11

@@ -1,4 +1,4 @@
-#include "sdl2_x11_title.h"
+#include "x11/title.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
@@ -6,9 +6,9 @@
 
 #include "sdl2_native_window.h"
 
-namespace win32 {
+namespace win32::x11 {
 
-void setLegacyX11Title(SDL_Window* window, const std::string& utf8Title) {
+void setLegacyTitle(SDL_Window* window, const std::string& utf8Title) {
     const NativeWindow native = nativeWindowOf(window);
     if (native.server != NativeWindow::Server::X11) return;
     char* text = const_cast<char*>(utf8Title.c_str());  // Xlib's lists are of non-const strings
@@ -20,4 +20,4 @@ void setLegacyX11Title(SDL_Window* window, const std::string& utf8Title) {
     XFree(property.value);
 }
 
-}  // namespace win32
+}  // namespace win32::x11

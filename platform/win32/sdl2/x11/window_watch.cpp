@@ -1,4 +1,4 @@
-#include "sdl2_x11_window_watch.h"
+#include "x11/window_watch.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "win32_platform.h"
 
-namespace win32 {
+namespace win32::x11 {
 
 namespace {
 
@@ -36,24 +36,24 @@ int onLostConnection(Display* display) {
 
 }  // namespace
 
-void sayLostXConnections() {
+void sayLostConnections() {
     programProcess = getpid();
     XSetIOErrorHandler(onLostConnection);
 }
 
-void watchX11Windows(Display* display) {
+void watchWindows(Display* display) {
     if (!display || previousHandler) return;
     XSync(display, False);  // errors of earlier requests go where they went
     previousHandler = XSetErrorHandler(onXError);
 }
 
-void watchX11Window(unsigned long window) { watched.insert(window); }
+void watchWindow(unsigned long window) { watched.insert(window); }
 
-void noteX11Event(const XEvent& event) {
+void noteEvent(const XEvent& event) {
     if (event.type == DestroyNotify && watched.count(event.xdestroywindow.window))
         destroyed.insert(event.xdestroywindow.window);
 }
 
-bool x11WindowDestroyed(unsigned long window) { return destroyed.count(window) != 0; }
+bool windowDestroyed(unsigned long window) { return destroyed.count(window) != 0; }
 
-}  // namespace win32
+}  // namespace win32::x11

@@ -5,22 +5,22 @@
 typedef struct _XDisplay Display;
 typedef union _XEvent XEvent;
 
-namespace win32 {
+namespace win32::x11 {
 
 // NOTE: from here on, a lost X connection ends the program with 1 and one
 // line of its own, not Xlib's two. Only the program's own process says it:
 // SDL's message box on X11 is a fork, which ends silently.
-void sayLostXConnections();
+void sayLostConnections();
 
 // NOTE: Xlib's own answer to a request about a window that is gone is a
 // six-line BadWindow report and exit(1). From here on, errors about windows
 // this watch knows say that the window is gone, and the program takes it as
 // closed; every other error still goes where it went.
-void watchX11Windows(Display* display);
-void watchX11Window(unsigned long window);
+void watchWindows(Display* display);
+void watchWindow(unsigned long window);
 // An X event SDL passed on (SDL_SYSWMEVENT): a DestroyNotify says it too.
-void noteX11Event(const XEvent& event);
+void noteEvent(const XEvent& event);
 // Whether the window was destroyed by someone else since it was watched.
-bool x11WindowDestroyed(unsigned long window);
+bool windowDestroyed(unsigned long window);
 
-}  // namespace win32
+}  // namespace win32::x11
