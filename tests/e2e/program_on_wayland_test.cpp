@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -551,6 +552,41 @@ TEST_F(OnWestonShown, UnderALimitItShowsTheSceneOrSaysWhyInOneLine) {
             EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         }
     }
+}
+
+// A limit on processes (ulimit -u) that leaves no thread, one, or two to
+// spare: libdecor's cairo plugin would have GLib abort the program (SIGTRAP)
+// as Pango starts its fonts' threads. The scene shows, and nothing is said.
+// Root is held to no such limit: the program runs as nobody.
+TEST_F(OnWestonShown, UnderALimitOnProcessesItShowsTheScene) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run the program as another user, held to the limit";
+    // The compositor's socket is root's: nobody is let in.
+    ASSERT_EQ(chmod(weston.runtimeDirectory().c_str(), 0755), 0);
+    ASSERT_EQ(chmod((weston.runtimeDirectory() + "/" + weston.socket()).c_str(), 0777), 0);
+    char home[] = "/tmp/vorlan-nobody-XXXXXX";  // for the font cache Fontconfig writes
+    ASSERT_NE(mkdtemp(home), nullptr);
+    ASSERT_EQ(chown(home, 65534, 65534), 0);
+    for (const int processes : {1, 2, 3, 4}) {
+        SCOPED_TRACE("prlimit --nproc=" + std::to_string(processes));
+        LaunchedProgram program({.command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                             "/usr/bin/prlimit", "--nproc=" + std::to_string(processes), VORLAN_PROGRAM},
+                                 .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
+                                                      "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
+                                                      std::string("HOME=") + home, pathWhere(Zenity::Missing),
+                                                      thirdPartyLeaksIgnored},
+                                 .unsetEnvironment = {"DISPLAY"}});
+        EXPECT_TRUE(showsTheProgram()) << program.errors();
+        program.kill(SIGTERM);
+        EXPECT_EQ(program.exitCode(5s), 0) << program.errors();
+        EXPECT_EQ(program.errors(), "");
+        // Gone from the output before the next starts, so that the next is
+        // not taken for shown (and signalled before it runs) by this one's picture.
+        EXPECT_TRUE(waitFor([&] {
+            const auto picture = desktop.pixels(output);
+            return picture && !clientAreaIn(*picture);
+        }, 10s));
+    }
+    std::filesystem::remove_all(home);
 }
 
 TEST_F(OnWestonShown, AConnectionHandedOverInWaylandSocketIsTaken) {

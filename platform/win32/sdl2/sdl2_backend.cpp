@@ -8,11 +8,15 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "sdl2_message_box.h"
 #include "sdl2_message_text.h"
@@ -27,6 +31,30 @@
 #include "win32_platform.h"
 
 namespace win32 {
+
+namespace {
+
+// NOTE: libdecor's cairo plugin has Pango start threads for its fonts, two
+// at once, and GLib aborts the program (SIGTRAP) where it cannot: under a
+// limit on processes (ulimit -u) without that many to spare beyond the
+// start's watch, the window goes without libdecor's frame.
+constexpr int threadsForLibdecor = 2;
+
+bool threadsToSpareForLibdecor() {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> spared;
+    try {
+        for (int i = 0; i < threadsForLibdecor; ++i)
+            spared.emplace_back([&stop] { while (!stop) std::this_thread::yield(); });
+    } catch (const std::system_error&) {
+    }
+    const bool enough = spared.size() == std::size_t(threadsForLibdecor);
+    stop = true;
+    for (std::thread& thread : spared) thread.join();
+    return enough;
+}
+
+}  // namespace
 
 Sdl2WindowBackend::~Sdl2WindowBackend() {
     for (auto& [window, record] : m_windows) {
@@ -78,8 +106,10 @@ std::optional<Failure> Sdl2WindowBackend::open() {
         // Over an SDL_VIDEODRIVER that is set but empty, which SDL would take
         // as leave to try every driver it has.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, attempt.driver.c_str(), SDL_HINT_OVERRIDE);
-        if (SDL_strcasecmp(attempt.driver.c_str(), "wayland") == 0)
+        if (SDL_strcasecmp(attempt.driver.c_str(), "wayland") == 0) {
             m_startGuard = std::make_unique<wayland::StartGuard>();
+            if (!threadsToSpareForLibdecor()) SDL_SetHint("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", "0");
+        }
         if (SDL_Init(SDL_INIT_VIDEO) == 0) {
             m_open = true;
             return std::nullopt;
