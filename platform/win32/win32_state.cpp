@@ -6,11 +6,9 @@ namespace win32 {
 
 namespace {
 
-// NOTE: the platform's handles hold 32 bits on every build, 64-bit ones
-// included, so that processes of both kinds can pass them to each other;
-// ours do too, so that the page's 32-bit build and the desktop's behave
-// alike. The generation wraps within what is left: after 65,536 windows in
-// one slot its handles come round again, as the platform's do.
+// NOTE: 32 bits on every build, as the platform's handles are, so that the
+// page's 32-bit build and the desktop's behave alike; after 65,536 windows
+// in one slot its handles come round again, as the platform's do.
 constexpr unsigned slotBits = 16;  // as many windows at once as the platform allows a desktop
 constexpr std::uintptr_t generationMask = 0xFFFF;
 thread_local DWORD lastError = 0;

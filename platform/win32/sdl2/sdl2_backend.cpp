@@ -78,17 +78,13 @@ std::optional<Failure> Sdl2WindowBackend::open() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const VideoDriverChoice choice = chooseVideoDrivers();
     if (!choice.whyNone.empty()) return failureOf<Why::NoDisplay>(choice.whyNone.c_str());
-    // NOTE: SDL opens an input method as it starts, for which libX11 parses
-    // the locale's whole compose table (xkbcommon does so on Wayland when the
-    // keyboard arrives): half a megabyte of text for UTF-8, the largest single
-    // cost before the first picture. The program reads no text, so it needs
-    // no compose sequences.
+    // NOTE: no compose sequences, since the program reads no text: the
+    // locale's compose table, which libX11 and xkbcommon parse as SDL starts,
+    // is half a megabyte for UTF-8, the largest cost before the first picture.
     m_noComposeSequences = std::make_unique<EmptyComposeTable>();
-    // NOTE: libdecor's frame is drawn into files of shared memory as large
-    // as the window and its shadow, and past a file-size limit (ulimit -f)
-    // its plugin crashes (2.2 MB for the 800 x 600 window): under a limit
-    // the window goes without libdecor's frame. The compositor may still
-    // draw one (xdg-decoration).
+    // NOTE: under a file-size limit (ulimit -f) the window goes without
+    // libdecor's frame, whose files of shared memory (2.2 MB at 800 x 600)
+    // its plugin crashed on when refused. The compositor may draw one still.
     if (rlimit size = {}; getrlimit(RLIMIT_FSIZE, &size) == 0 && size.rlim_cur != RLIM_INFINITY)
         SDL_SetHint("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", "0");
     // NOTE: Mesa's EGL writes its warnings on stderr (a driver it cannot

@@ -36,11 +36,10 @@ using PresenterOrWhyNot = Failable<std::unique_ptr<Sdl2Presenter>>;
 // What SDL said of its latest failure.
 Failure sdlsFailure();
 
-// NOTE: SDL's window surface and renderer on Wayland hand the compositor
-// their pictures in files as large as the window where there is no GPU
-// (Mesa's software EGL), and Mesa crashed when a file-size limit (ulimit
-// -f) refused it one. Why the window's picture is beyond the limit, where
-// it is a Wayland window; none where it is within.
+// Why a Wayland window's picture is beyond the file-size limit (ulimit -f);
+// none where it is within, or it is no Wayland window.
+// NOTE: SDL's surface and renderer hand the compositor the picture in files
+// as large as the window without a GPU, and Mesa crashed when refused one.
 std::optional<Failure> whyWaylandPictureBeyondFileSizeLimit(SDL_Window* window);
 
 // The ways there are, in order of cost.

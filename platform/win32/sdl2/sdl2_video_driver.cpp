@@ -19,11 +19,9 @@ constexpr std::chrono::seconds waylandPatience{1}, x11Patience{3};
 
 bool isWayland(const std::string& driver) { return SDL_strcasecmp(driver.c_str(), "wayland") == 0; }
 
-// NOTE: SDL 2 releases up to 2.28 at least crash as they start on a Wayland
-// compositor that offers no seat (a kiosk with no keyboard or pointer, a
-// headless compositor): they use the seat's state without looking for it.
-// The fix came to SDL 2 in 2024, in the 2.30 series or 2.32; every release
-// before 2.32 counts as affected, to be safe.
+// NOTE: SDL 2 before 2.32 counts as crashing on a Wayland compositor with
+// no seat (a kiosk, a headless compositor): up to 2.28 at least it uses the
+// seat's state without looking for it.
 bool sdlCrashesWithoutASeat(std::string& version) {
     SDL_version linked;
     SDL_GetVersion(&linked);

@@ -151,11 +151,9 @@ EM_ASYNC_JS(void, showDialog, (const char* caption, const char* text), {
     await Module.vorlanShowDialog(UTF8ToString(caption), UTF8ToString(text));
 });
 
-// NOTE: the picture goes to the canvas a band of this many pixels at a time,
-// not whole: a band's memory is small at any viewport (a whole 4K picture
-// would be 33 MB of the page's memory, each megabyte of it slow to touch the
-// first time), it stays in the processor's cache from the stretch to the
-// canvas, and the canvas takes bands faster than one whole picture.
+// NOTE: the picture goes to the canvas in bands of this many pixels: small
+// memory at any viewport (a whole 4K picture is 33 MB), kept in the cache
+// from the stretch to the canvas, and taken faster than one whole picture.
 constexpr int pixelsPerBand = 1 << 17;
 
 // Past this many device pixels a side, or this many in all, the canvas
@@ -208,11 +206,10 @@ void WebWindowBackend::showWindow(HWND window, ShowState, std::uint32_t backgrou
                               int(background & 0xFF));
 }
 
-// NOTE: until it is shown, the window is the one made hidden at the size it
-// was asked for, as on a desktop, whatever the page's size: the back buffer,
-// made from the client area then, has that size, not one pixel stretched
-// over whatever a page opened in no area grows to, nor a gigabyte for a
-// page opened on a wall of screens. Shown, it is the viewport.
+// NOTE: until it is shown, the window has the size it was made with, as on
+// a desktop, whatever the page's: the back buffer made then is that size,
+// not one pixel (a page of no area) nor a gigabyte (a wall of screens).
+// Shown, it is the viewport.
 ClientSize WebWindowBackend::clientSize(HWND window) {
     if (m_window != window) return {};
     if (!m_shown) return m_createdSize;
@@ -276,11 +273,9 @@ bool WebWindowBackend::presentClientPixels(HWND window) {
     return putPixels(pixels, m_band.whole.width, m_band.whole.height, m_band.top, m_band.rows) != 0;
 }
 
-// NOTE: the program's loop never returns to the browser by itself: each
-// present waits here for the next animation frame, giving the page its turn
-// (ASYNCIFY unwinds the stack to the browser and back). The pace is the
-// display's own, and a hidden page, which gets no animation frames, costs
-// nothing until it shows again.
+// NOTE: each present waits here for the next animation frame, giving the
+// page its turn (ASYNCIFY unwinds the stack to the browser and back): the
+// pace is the display's, and a hidden page costs nothing until it shows.
 bool WebWindowBackend::waitForNextFrame(HWND) {
     nextAnimationFrame();
     return true;

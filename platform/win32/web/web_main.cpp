@@ -17,11 +17,10 @@ EM_JS(void, sayStopped, (int exitCode), { Module.vorlanSayStopped(exitCode); });
 
 EM_JS(void, tellThePageOutOfMemory, (const char* words), { Module.vorlanOutOfMemory = UTF8ToString(words); });
 
-// NOTE: the page's build catches no C++ exception: a failed allocation
-// cannot reach the program's handling of it, and emscripten would stop the
-// page without a word. It stops here instead, having told the page why, which
-// then says so as the program says a failure: its dialog, then the page's
-// last line. Nothing here may allocate from the memory that ran out.
+// NOTE: the page's build catches no C++ exception, and emscripten would stop
+// the page without a word on a failed allocation. It stops here instead,
+// having told the page why, which says it as any failure; nothing here may
+// allocate.
 [[noreturn]] void stopForWantOfMemory() {
     tellThePageOutOfMemory(win32::wordsOf(win32::Why::OutOfMemory));
     std::abort();

@@ -178,11 +178,9 @@ public:
         return wl_display_flush(m_display) >= 0 || errno == EAGAIN;
     }
 
-    // NOTE: once the window has shrunk, the buffers of its old size come
-    // back from the compositor after the first frame at the new one, and a
-    // still scene draws no frame after that to find them free: 128 MB of a
-    // maximised 8K window stayed for as long as the scene stood still. The
-    // releases SDL's pump read are heard here instead, each turn.
+    // NOTE: the releases SDL's pump read are heard each turn, not only at a
+    // frame: a shrunk window's old buffers come back after its first frame
+    // at the new size, and a still scene draws no other (128 MB of an 8K one).
     void giveBackUnusedMemory() override {
         if (wl_display_dispatch_queue_pending(m_display, m_queue) < 0) return;
         for (ShmBuffer& buffer : m_buffers)
@@ -200,11 +198,9 @@ public:
 private:
     // A free buffer for the window's size; none for a window of no size, or
     // while all are with the compositor.
-    // NOTE: the window is its size in logical pixels, which SDL tells the
-    // program; its picture is drawn in the output's own pixels, as many more
-    // as the output's scale, and shown at the window's size through the
-    // viewport: sharp on a scaled output, where a buffer of the window's
-    // size is stretched by the compositor with a blending filter.
+    // NOTE: the picture is drawn in the output's own pixels and shown at the
+    // window's logical size through the viewport: sharp on a scaled output,
+    // where the compositor would blur a buffer of the window's size.
     Failable<ShmBuffer*> bufferForTheWindow() {
         SDL_GetWindowSize(m_window, &m_windowSize.width, &m_windowSize.height);
         if (m_windowSize.width <= 0 || m_windowSize.height <= 0) return nullptr;

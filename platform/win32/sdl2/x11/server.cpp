@@ -34,11 +34,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Kind = ServerAnswer::Kind;
 
-// NOTE: the program holds three connections to the server at once: SDL's
-// two (its display, and one to wake its event loop with), beside the
-// check's as SDL starts or the refresh rate's later on. The check asks for
-// as many, so that a server short of client slots is named with its own
-// refusal, not in Xlib's line and SDL's "x11 not available".
+// NOTE: three, as the program holds at once (SDL's two and the check's, or
+// the refresh rate's later): a server short of client slots is named with its
+// own refusal, not in Xlib's line and SDL's "x11 not available".
 constexpr int connectionsHeldAtOnce = 3;
 
 // How long a connection let go of in step may take: a tunnel that does not
