@@ -69,7 +69,7 @@ TEST_F(VideoDrivers, WaylandWithoutARuntimeDirectorySaysSo) {
     ASSERT_EQ(choice.attempts.size(), 1u);
     win32::NoDriverStarted notStarted;
     win32::x11::Connection held;
-    EXPECT_FALSE(win32::mayStart(choice.attempts.front(), notStarted, held));
+    EXPECT_EQ(win32::howSdlMayStart(choice.attempts.front(), notStarted, held), win32::SdlStart::No);
     EXPECT_EQ(notStarted.said(), "XDG_RUNTIME_DIR is not set, where the Wayland socket wayland-0 would be");
 }
 

@@ -589,6 +589,47 @@ TEST_F(OnWestonShown, UnderALimitOnProcessesItShowsTheScene) {
     std::filesystem::remove_all(home);
 }
 
+// A plugin of libdecor's that cannot be loaded (a broken file, one of
+// another release, its libraries missing), or none at all: libdecor would
+// say so in its own words, and draw no frame. The window goes without
+// libdecor, shows the scene, and nothing is said.
+TEST_F(OnWestonShown, LibdecorsPluginsThatCannotLoadLeaveTheWindowWithoutItsFrameSayingNothing) {
+    char broken[] = "/tmp/vorlan-libdecor-XXXXXX";
+    ASSERT_NE(mkdtemp(broken), nullptr);
+    std::ofstream(std::string(broken) + "/libdecor-broken.so") << "not a shared object";
+    char empty[] = "/tmp/vorlan-libdecor-XXXXXX";
+    ASSERT_NE(mkdtemp(empty), nullptr);
+    const std::string installed = "/usr/lib/" + std::string(VORLAN_MULTIARCH) + "/libdecor/plugins-1";
+    const struct {
+        const char* what;
+        std::string directories;
+    } cases[] = {
+        {"a broken plugin alone", broken},
+        {"a broken plugin beside the installed one", installed + ":" + broken},
+        {"no plugin", empty},
+        {"a directory that is missing", std::string(empty) + "/missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                                 .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
+                                                      "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
+                                                      "LIBDECOR_PLUGIN_DIR=" + c.directories, pathWhere(Zenity::Missing),
+                                                      thirdPartyLeaksIgnored},
+                                 .unsetEnvironment = {"DISPLAY"}});
+        EXPECT_TRUE(showsTheProgram()) << program.errors();
+        program.kill(SIGTERM);
+        EXPECT_EQ(program.exitCode(5s), 0) << program.errors();
+        EXPECT_EQ(program.errors(), "");
+        EXPECT_TRUE(waitFor([&] {
+            const auto picture = desktop.pixels(output);
+            return picture && !clientAreaIn(*picture);
+        }, 10s));
+    }
+    std::filesystem::remove_all(broken);
+    std::filesystem::remove_all(empty);
+}
+
 TEST_F(OnWestonShown, AConnectionHandedOverInWaylandSocketIsTaken) {
     const int connection = weston.connect();
     ASSERT_GE(connection, 0);

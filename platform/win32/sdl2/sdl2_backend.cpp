@@ -98,7 +98,9 @@ std::optional<Failure> Sdl2WindowBackend::open() {
     for (const VideoDriverAttempt& attempt : choice.attempts) {
         if (closeSignalled()) break;  // the user gave up on the start: no need to say why it failed
         x11::Connection held;  // let go once SDL has a connection of its own, or has failed to
-        if (!mayStart(attempt, notStarted, held)) continue;
+        const SdlStart start = howSdlMayStart(attempt, notStarted, held);
+        if (start == SdlStart::No) continue;
+        if (start == SdlStart::WithoutLibdecor) SDL_SetHint("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", "0");
         // Over an SDL_VIDEODRIVER that is set but empty, which SDL would take
         // as leave to try every driver it has.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, attempt.driver.c_str(), SDL_HINT_OVERRIDE);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "wayland/libdecor_plugins.h"
 #include "wayland/seat.h"
 #include "x11/server.h"
 #include "win32_failures.h"
@@ -81,6 +82,13 @@ VideoDriverChoice driversFromEnvironment() {
     return choice;
 }
 
+// SDL 2.26 uses libdecor only where the compositor draws no frames itself.
+SdlStart withLibdecorWhereItLoads(bool compositorDrawsFrames) {
+    if (compositorDrawsFrames || !SDL_GetHintBoolean("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", SDL_TRUE))
+        return SdlStart::AsItIs;
+    return wayland::libdecorPluginsLoad() ? SdlStart::AsItIs : SdlStart::WithoutLibdecor;
+}
+
 // NOTE: Xlib waits for ever for an X server that took the connection and
 // says nothing (stopped, hung, a tunnel whose far end is gone), deaf to close
 // signals, and prints a refusal's reason itself: the server is asked first,
@@ -133,14 +141,14 @@ VideoDriverChoice chooseVideoDrivers() {
     return named && *named ? driversTheUserNamed(named) : driversFromEnvironment();
 }
 
-bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, x11::Connection& held) {
+SdlStart howSdlMayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, x11::Connection& held) {
     if (SDL_strcasecmp(attempt.driver.c_str(), "x11") == 0 && !attempt.place.empty())
-        return mayStartOnX11(attempt, notStarted, held);
-    if (!isWayland(attempt.driver)) return true;
+        return mayStartOnX11(attempt, notStarted, held) ? SdlStart::AsItIs : SdlStart::No;
+    if (!isWayland(attempt.driver)) return SdlStart::AsItIs;
     // NOTE: a connection handed over in WAYLAND_SOCKET can be used once, by
     // SDL; asking it anything first would spend it.
     const char* handedOver = SDL_getenv("WAYLAND_SOCKET");
-    if (handedOver && *handedOver) return true;
+    if (handedOver && *handedOver) return withLibdecorWhereItLoads(false);
     const std::string& place = attempt.place;
     // A socket's name that is not a path is looked for in XDG_RUNTIME_DIR:
     // without it there is nowhere to look, and libwayland would say so in a
@@ -149,25 +157,26 @@ bool mayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, x1
     const char* runtimeDir = SDL_getenv("XDG_RUNTIME_DIR");
     if (!(socket && socket[0] == '/') && !(runtimeDir && *runtimeDir)) {
         notStarted.reasons.push_back(wordsFor<Why::NoRuntimeDirForSocket>(place.substr(place.find('=') + 1).c_str()));
-        return false;
+        return SdlStart::No;
     }
-    if (!enoughDescriptorsForWayland(notStarted)) return false;
-    switch (wayland::askCompositor(waylandPatience)) {
-        case wayland::Compositor::WithSeat: return true;
+    if (!enoughDescriptorsForWayland(notStarted)) return SdlStart::No;
+    const wayland::CompositorAnswer answer = wayland::askCompositor(waylandPatience);
+    switch (answer.kind) {
+        case wayland::Compositor::WithSeat: return withLibdecorWhereItLoads(answer.drawsFrames);
         case wayland::Compositor::Silent:
             notStarted.silentPlaces.push_back(place);
-            return false;
+            return SdlStart::No;
         case wayland::Compositor::ClosedConnection:
             notStarted.reasons.push_back(wordsFor<Why::CompositorClosedConnection>(place.c_str()));
-            return false;
+            return SdlStart::No;
         case wayland::Compositor::WithoutSeat: {
             std::string version;
-            if (!sdlCrashesWithoutASeat(version)) return true;
+            if (!sdlCrashesWithoutASeat(version)) return withLibdecorWhereItLoads(answer.drawsFrames);
             notStarted.reasons.push_back(wordsFor<Why::CompositorWithoutSeat>(place.c_str(), version.c_str()));
-            return false;
+            return SdlStart::No;
         }
     }
-    return true;
+    return SdlStart::AsItIs;
 }
 
 void NoDriverStarted::failed(const std::string& sdlReason) { reasons.push_back(sdlReason); }
