@@ -563,13 +563,17 @@ TEST_F(OnWestonShown, UnderALimitOnProcessesItShowsTheScene) {
     // The compositor's socket is root's: nobody is let in.
     ASSERT_EQ(chmod(weston.runtimeDirectory().c_str(), 0755), 0);
     ASSERT_EQ(chmod((weston.runtimeDirectory() + "/" + weston.socket()).c_str(), 0777), 0);
-    char home[] = "/tmp/vorlan-nobody-XXXXXX";  // for the font cache Fontconfig writes
+    // Nobody's home, for the font cache Fontconfig writes, and the program,
+    // which a build tree under root's home would keep from nobody.
+    char home[] = "/tmp/vorlan-nobody-XXXXXX";
     ASSERT_NE(mkdtemp(home), nullptr);
     ASSERT_EQ(chown(home, 65534, 65534), 0);
+    const std::string copy = std::string(home) + "/vorlan";
+    ASSERT_TRUE(std::filesystem::copy_file(VORLAN_PROGRAM, copy));
     for (const int processes : {1, 2, 3, 4}) {
         SCOPED_TRACE("prlimit --nproc=" + std::to_string(processes));
         LaunchedProgram program({.command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                             "/usr/bin/prlimit", "--nproc=" + std::to_string(processes), VORLAN_PROGRAM},
+                                             "/usr/bin/prlimit", "--nproc=" + std::to_string(processes), copy},
                                  .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
                                                       "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
                                                       std::string("HOME=") + home, pathWhere(Zenity::Missing),
