@@ -437,6 +437,37 @@ TEST_F(OnWestonShown, WithoutAnEglDriverItSaysSoInOneLineOfItsOwnOrShowsTheScene
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
+// Without xkbcommon's keyboard data (XKB_CONFIG_ROOT naming nothing): SDL
+// 2.26 cannot start on Wayland, which the program says in one line of its
+// own, not after xkbcommon's error; an SDL or xkbcommon that copes shows the
+// scene, with nothing said.
+TEST_F(OnWestonShown, WithoutKeyboardDataItSaysSoInOneLineOfItsOwnOrShowsTheScene) {
+    LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                             .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
+                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
+                                                  "XKB_CONFIG_ROOT=/nonexistent", pathWhere(Zenity::Missing),
+                                                  thirdPartyLeaksIgnored},
+                             .unsetEnvironment = {"DISPLAY", "XKB_LOG_LEVEL"}});
+    std::optional<int> ended;
+    bool shown = false;
+    waitFor([&] {
+        if ((ended = program.exitCode(0ms))) return true;
+        const auto picture = desktop.pixels(output);
+        const auto client = picture ? clientAreaIn(*picture) : std::nullopt;
+        return shown = client && showsTheScene(*client);
+    }, 30s);
+    const std::string said = program.errors();
+    if (shown) {
+        program.kill(SIGTERM);
+        EXPECT_EQ(program.exitCode(5s), 0);
+        EXPECT_EQ(said + program.errors(), "");
+        return;
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(said.rfind("vorlan: cannot open a window: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 // A compositor that drops the program while it starts (it crashed, or
 // dropped the client): the connection cut after the compositor's first N
 // messages, on the program's own first look at it, or on SDL's, with

@@ -87,10 +87,12 @@ std::optional<Failure> Sdl2WindowBackend::open() {
     // its plugin crashed on when refused. The compositor may draw one still.
     if (rlimit size = {}; getrlimit(RLIMIT_FSIZE, &size) == 0 && size.rlim_cur != RLIM_INFINITY)
         SDL_SetHint("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", "0");
-    // NOTE: Mesa's EGL writes its warnings on stderr (a driver it cannot
-    // load: a line and a blank one), where the program says why in its own
-    // line; a person who sets EGL_LOG_LEVEL keeps what they set.
+    // NOTE: Mesa's EGL and xkbcommon write their warnings and errors on
+    // stderr (a driver that cannot load, keyboard data that cannot be read),
+    // where the program says why in its own line; a person who sets either
+    // level keeps what they set.
     setenv("EGL_LOG_LEVEL", "fatal", 0);
+    setenv("XKB_LOG_LEVEL", "critical", 0);
     // Each driver started on its own, so that one that works spares asking
     // the next anything: a Wayland compositor that would hang or crash SDL
     // is not even looked at where X11 comes first and answers.
