@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -515,6 +516,26 @@ TEST_F(OnWestonShown, ACompositorThatDropsTheProgramAsItStartsEndsItWithOneAndAL
                 EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
                 EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
             }
+}
+
+// A compositor that ends the program's connection with a protocol error
+// while the scene shows (it refused a request): the program ends with 1 and
+// one line of its own that carries the compositor's words, not libwayland's
+// line before it.
+TEST_F(OnWestonShown, AProtocolErrorEndsTheProgramWithOneLineThatSaysIt) {
+    CuttingWaylandProxy proxy(weston.runtimeDirectory(), weston.socket(), 1, std::numeric_limits<int>::max());
+    ASSERT_TRUE(proxy.listening());
+    LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                             .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + proxy.socket(),
+                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
+                                                  pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
+                             .unsetEnvironment = {"DISPLAY", "WAYLAND_DEBUG"}});
+    ASSERT_TRUE(showsTheProgram()) << program.errors();
+    proxy.endWithProtocolError("the test refuses it");
+    EXPECT_EQ(program.exitCode(10s), 1);
+    EXPECT_EQ(program.errors(), "vorlan: lost the connection to the Wayland compositor at WAYLAND_DISPLAY=" +
+                                    proxy.socket() + ": it ended the connection for a protocol error: "
+                                    "wl_display@1: error 1: the test refuses it\n");
 }
 
 // Limits a shell sets before it starts the program, with libdecor drawing

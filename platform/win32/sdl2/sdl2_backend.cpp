@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "sdl2_session_bus.h"
 #include "sdl2_video_driver.h"
 #include "wayland/egl.h"
+#include "wayland/log.h"
 #include "sdl2_window_icon.h"
 #include "x11/scale.h"
 #include "x11/title.h"
@@ -93,6 +95,7 @@ std::optional<Failure> Sdl2WindowBackend::open() {
     // level keeps what they set.
     setenv("EGL_LOG_LEVEL", "fatal", 0);
     setenv("XKB_LOG_LEVEL", "critical", 0);
+    wayland::keepLibwaylandsLines();
     // Each driver started on its own, so that one that works spares asking
     // the next anything: a Wayland compositor that would hang or crash SDL
     // is not even looked at where X11 comes first and answers.
@@ -282,8 +285,15 @@ void Sdl2WindowBackend::exitIfTheCompositorWentAway() {
     if (m_startGuard && m_startGuard->compositorHungUp()) m_startGuard->endForTheLostCompositor();
     const int lost = m_wayland ? wl_display_get_error(m_wayland) : 0;
     if (lost == 0) return;
+    // A protocol error is said with the compositor's words for it.
+    const wl_interface* refusedBy = nullptr;
+    std::uint32_t object = 0;
+    wl_display_get_protocol_error(m_wayland, &refusedBy, &object);
+    const std::string why = refusedBy && *wayland::libwaylandsLastLine()
+                                ? wordsFor<Why::CompositorEndedForProtocolError>(wayland::libwaylandsLastLine())
+                                : std::strerror(lost);
     const char* socket = SDL_getenv("WAYLAND_DISPLAY");
-    endWithFailure(failureOf<Why::LostCompositor>(socket && *socket ? socket : "wayland-0", std::strerror(lost)));
+    endWithFailure(failureOf<Why::LostCompositor>(socket && *socket ? socket : "wayland-0", why.c_str()));
 }
 
 void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {

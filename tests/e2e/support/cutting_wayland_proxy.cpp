@@ -121,12 +121,41 @@ CuttingWaylandProxy::CuttingWaylandProxy(const std::string& runtimeDirectory, co
 }
 
 CuttingWaylandProxy::~CuttingWaylandProxy() {
-    if (m_wake[1] >= 0) (void)!write(m_wake[1], "", 1);
+    if (m_wake[1] >= 0) (void)!write(m_wake[1], "q", 1);
     if (m_thread.joinable()) m_thread.join();
     for (int fd : {m_listener, m_wake[0], m_wake[1]})
         if (fd >= 0) close(fd);
     unlink(m_path.c_str());
 }
+
+void CuttingWaylandProxy::endWithProtocolError(const std::string& words) {
+    m_errorWords = words;
+    (void)!write(m_wake[1], "e", 1);
+}
+
+namespace {
+
+// wl_display.error(object wl_display@1, code 1 (invalid method), words), as
+// the wire carries it: the header, two words, and the string with its length
+// and its terminating zero, padded to a word.
+std::vector<char> protocolError(const std::string& words) {
+    std::vector<char> message;
+    const auto word = [&](std::uint32_t value) {
+        const auto* bytes = reinterpret_cast<const char*>(&value);
+        message.insert(message.end(), bytes, bytes + 4);
+    };
+    const std::size_t padded = (words.size() + 1 + 3) / 4 * 4;
+    word(1);                                            // wl_display@1
+    word(std::uint32_t(4 * 5 + padded) << 16 | 0);      // the size, and opcode 0: error
+    word(1);                                            // the object at fault: wl_display@1
+    word(1);                                            // its code: invalid method
+    word(std::uint32_t(words.size() + 1));
+    message.insert(message.end(), words.begin(), words.end());
+    message.resize(4 * 5 + padded, '\0');
+    return message;
+}
+
+}  // namespace
 
 void CuttingWaylandProxy::serve() {
     std::vector<Relayed> connections;
@@ -144,7 +173,19 @@ void CuttingWaylandProxy::serve() {
             waits.push_back({relayed.compositor, POLLIN, 0});
         }
         if (poll(waits.data(), waits.size(), -1) < 0) continue;
-        if (waits[0].revents) break;
+        if (waits[0].revents) {
+            char command = 'q';
+            (void)!read(m_wake[0], &command, 1);
+            if (command != 'e') break;
+            const std::vector<char> error = protocolError(m_errorWords);
+            for (Relayed& relayed : connections)
+                if (relayed.toCut && relayed.client >= 0) {
+                    (void)!send(relayed.client, error.data(), error.size(), MSG_NOSIGNAL);
+                    m_cut = true;
+                    closeBoth(relayed);
+                }
+            continue;
+        }
         const std::size_t polled = connections.size();  // a connection taken below waits for the next poll
         if (waits[1].revents & POLLIN) {
             const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);

@@ -2,7 +2,8 @@
 // ways and with the descriptors messages carry, until the compositor has
 // sent one connection `messages` whole messages: then it cuts that
 // connection, as a compositor that crashes or drops the client does at that
-// very point.
+// very point. Or, when told, it ends that connection with a protocol error,
+// as a compositor does with a client whose request it refuses.
 #pragma once
 
 #include <atomic>
@@ -23,6 +24,10 @@ public:
     // Its socket's name, in the same runtime directory.
     const std::string& socket() const { return m_socket; }
     bool cut() const { return m_cut; }
+    // The connection ends now with a protocol error (wl_display.error) that
+    // says `words`, as the compositor's own would; at once, where the
+    // connection is not made yet, as it is.
+    void endWithProtocolError(const std::string& words);
 
 private:
     void serve();
@@ -32,6 +37,7 @@ private:
     int m_connectionToCut, m_messagesBeforeCut;
     bool m_listening = false;
     std::atomic<bool> m_cut{false};
+    std::string m_errorWords;  // set before the serving thread is woken for it
     std::thread m_thread;
 };
 

@@ -1,0 +1,34 @@
+#include "wayland/log.h"
+
+#include <wayland-client.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace win32::wayland {
+
+namespace {
+
+char lastLine[256];
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"  // libwayland's own formats
+void keep(const char* format, va_list arguments) {
+    std::vsnprintf(lastLine, sizeof(lastLine), format, arguments);
+    if (const std::size_t length = std::strlen(lastLine); length > 0 && lastLine[length - 1] == '\n')
+        lastLine[length - 1] = '\0';
+}
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+void keepLibwaylandsLines() {
+    const char* debugging = std::getenv("WAYLAND_DEBUG");
+    if (!debugging || !*debugging) wl_log_set_handler_client(keep);
+}
+
+const char* libwaylandsLastLine() { return lastLine; }
+
+}  // namespace win32::wayland
