@@ -220,6 +220,30 @@ protected:
             return client && showsTheScene(*client);
         }, 10s);
     }
+    // Whether the program showed the scene before it ended, if it did, in 30 s.
+    bool showsTheSceneUnlessItEnds(LaunchedProgram& program) {
+        bool shown = false;
+        waitFor([&] {
+            if (program.exitCode(0ms)) return true;
+            const auto picture = desktop.pixels(output);
+            const auto client = picture ? clientAreaIn(*picture) : std::nullopt;
+            return shown = client && showsTheScene(*client);
+        }, 30s);
+        return shown;
+    }
+    // Shown, then closed by a termination signal with 0, nothing said, and
+    // gone from the output: the next program started is not taken for shown
+    // (and signalled before it runs) by this one's picture.
+    void expectShownAndClosedInSilence(LaunchedProgram& program) {
+        EXPECT_TRUE(showsTheProgram()) << program.errors();
+        program.kill(SIGTERM);
+        EXPECT_EQ(program.exitCode(5s), 0) << program.errors();
+        EXPECT_EQ(program.errors(), "");
+        EXPECT_TRUE(waitFor([&] {
+            const auto picture = desktop.pixels(output);
+            return picture && !clientAreaIn(*picture);
+        }, 10s));
+    }
     OwnWeston weston{OwnWeston::Output::XWindow, outputWidth, outputHeight};
     XDesktop desktop;
     XWindow output = 0;
@@ -415,14 +439,7 @@ TEST_F(OnWestonShown, WithoutAnEglDriverItSaysSoInOneLineOfItsOwnOrShowsTheScene
                                                   std::string("LIBGL_DRIVERS_PATH=") + drivers,
                                                   pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
                              .unsetEnvironment = {"DISPLAY", "EGL_LOG_LEVEL"}});
-    std::optional<int> ended;
-    bool shown = false;
-    waitFor([&] {
-        if ((ended = program.exitCode(0ms))) return true;
-        const auto picture = desktop.pixels(output);
-        const auto client = picture ? clientAreaIn(*picture) : std::nullopt;
-        return shown = client && showsTheScene(*client);
-    }, 30s);
+    const bool shown = showsTheSceneUnlessItEnds(program);
     std::filesystem::remove(drivers);
     const std::string said = program.errors();
     if (shown) {
@@ -431,7 +448,7 @@ TEST_F(OnWestonShown, WithoutAnEglDriverItSaysSoInOneLineOfItsOwnOrShowsTheScene
         EXPECT_EQ(said + program.errors(), "");
         return;
     }
-    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(program.exitCode(0ms), 1);
     EXPECT_EQ(said.rfind("vorlan: cannot create the window: ", 0), 0u) << said;
     EXPECT_NE(said.find("EGL"), std::string::npos) << said;
     EXPECT_NE(said.find("libegl-mesa0"), std::string::npos) << said;
@@ -449,14 +466,7 @@ TEST_F(OnWestonShown, WithoutKeyboardDataItSaysSoInOneLineOfItsOwnOrShowsTheScen
                                                   "XKB_CONFIG_ROOT=/nonexistent", pathWhere(Zenity::Missing),
                                                   thirdPartyLeaksIgnored},
                              .unsetEnvironment = {"DISPLAY", "XKB_LOG_LEVEL"}});
-    std::optional<int> ended;
-    bool shown = false;
-    waitFor([&] {
-        if ((ended = program.exitCode(0ms))) return true;
-        const auto picture = desktop.pixels(output);
-        const auto client = picture ? clientAreaIn(*picture) : std::nullopt;
-        return shown = client && showsTheScene(*client);
-    }, 30s);
+    const bool shown = showsTheSceneUnlessItEnds(program);
     const std::string said = program.errors();
     if (shown) {
         program.kill(SIGTERM);
@@ -464,7 +474,7 @@ TEST_F(OnWestonShown, WithoutKeyboardDataItSaysSoInOneLineOfItsOwnOrShowsTheScen
         EXPECT_EQ(said + program.errors(), "");
         return;
     }
-    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(program.exitCode(0ms), 1);
     EXPECT_EQ(said.rfind("vorlan: cannot open a window: ", 0), 0u) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
@@ -631,16 +641,7 @@ TEST_F(OnWestonShown, UnderALimitOnProcessesItShowsTheScene) {
                                                       std::string("HOME=") + home, pathWhere(Zenity::Missing),
                                                       thirdPartyLeaksIgnored},
                                  .unsetEnvironment = {"DISPLAY"}});
-        EXPECT_TRUE(showsTheProgram()) << program.errors();
-        program.kill(SIGTERM);
-        EXPECT_EQ(program.exitCode(5s), 0) << program.errors();
-        EXPECT_EQ(program.errors(), "");
-        // Gone from the output before the next starts, so that the next is
-        // not taken for shown (and signalled before it runs) by this one's picture.
-        EXPECT_TRUE(waitFor([&] {
-            const auto picture = desktop.pixels(output);
-            return picture && !clientAreaIn(*picture);
-        }, 10s));
+        expectShownAndClosedInSilence(program);
     }
     std::filesystem::remove_all(home);
 }
@@ -673,14 +674,7 @@ TEST_F(OnWestonShown, LibdecorsPluginsThatCannotLoadLeaveTheWindowWithoutItsFram
                                                       "LIBDECOR_PLUGIN_DIR=" + c.directories, pathWhere(Zenity::Missing),
                                                       thirdPartyLeaksIgnored},
                                  .unsetEnvironment = {"DISPLAY"}});
-        EXPECT_TRUE(showsTheProgram()) << program.errors();
-        program.kill(SIGTERM);
-        EXPECT_EQ(program.exitCode(5s), 0) << program.errors();
-        EXPECT_EQ(program.errors(), "");
-        EXPECT_TRUE(waitFor([&] {
-            const auto picture = desktop.pixels(output);
-            return picture && !clientAreaIn(*picture);
-        }, 10s));
+        expectShownAndClosedInSilence(program);
     }
     std::filesystem::remove_all(broken);
     std::filesystem::remove_all(empty);
