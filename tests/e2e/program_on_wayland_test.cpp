@@ -424,59 +424,47 @@ TEST(OnASwayOutput, AWindowFarLargerThanItsOutputsStaysBoundedAndGivesItsMemoryB
     EXPECT_EQ(program.exitCode(10s), 0) << program.errors();
 }
 
-// Mesa with no driver it can load (its folder empty). SDL 2.26 (Debian
-// 12's) makes a Wayland window only through EGL, so none can be made: the
-// program says so in its one line, naming what is missing, with none of
-// Mesa's words (nor its blank line) before it, and no box where none can be
-// shown. A later SDL (Debian 13's) makes one without EGL: the scene shows,
-// and nothing is said.
-TEST_F(OnWestonShown, WithoutAnEglDriverItSaysSoInOneLineOfItsOwnOrShowsTheScene) {
+// Without a library's data: no EGL driver (an empty dri folder), where SDL
+// 2.26 makes Wayland windows only through EGL, or no keyboard data for
+// xkbcommon (XKB_CONFIG_ROOT naming nothing), without which SDL 2.26 cannot
+// start on Wayland. The program says so in one line of its own, naming what
+// is missing, not after Mesa's or xkbcommon's own words; an SDL that copes
+// shows the scene, with nothing said.
+TEST_F(OnWestonShown, WithoutALibrarysDataItSaysSoInOneLineOfItsOwnOrShowsTheScene) {
     char drivers[] = "/tmp/vorlan-no-dri-XXXXXX";
     ASSERT_TRUE(mkdtemp(drivers));
-    LaunchedProgram program({.command = {VORLAN_PROGRAM},
-                             .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
-                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
-                                                  std::string("LIBGL_DRIVERS_PATH=") + drivers,
-                                                  pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
-                             .unsetEnvironment = {"DISPLAY", "EGL_LOG_LEVEL"}});
-    const bool shown = showsTheSceneUnlessItEnds(program);
+    const struct {
+        const char* what;
+        std::string setting;
+        const char* quieting;  // the program's setting that keeps the library's words off stderr
+        const char* begins;
+        std::vector<const char*> names;
+    } cases[] = {
+        {"no EGL driver", std::string("LIBGL_DRIVERS_PATH=") + drivers, "EGL_LOG_LEVEL",
+         "vorlan: cannot create the window: ", {"EGL", "libegl-mesa0"}},
+        {"no keyboard data", "XKB_CONFIG_ROOT=/nonexistent", "XKB_LOG_LEVEL", "vorlan: cannot open a window: ", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                                 .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
+                                                      "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(), c.setting,
+                                                      pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
+                                 .unsetEnvironment = {"DISPLAY", c.quieting}});
+        const bool shown = showsTheSceneUnlessItEnds(program);
+        const std::string said = program.errors();
+        if (shown) {
+            program.kill(SIGTERM);
+            EXPECT_EQ(program.exitCode(5s), 0);
+            EXPECT_EQ(said + program.errors(), "");
+            continue;
+        }
+        EXPECT_EQ(program.exitCode(0ms), 1);
+        EXPECT_EQ(said.rfind(c.begins, 0), 0u) << said;
+        for (const char* name : c.names) EXPECT_NE(said.find(name), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
     std::filesystem::remove(drivers);
-    const std::string said = program.errors();
-    if (shown) {
-        program.kill(SIGTERM);
-        EXPECT_EQ(program.exitCode(5s), 0);
-        EXPECT_EQ(said + program.errors(), "");
-        return;
-    }
-    EXPECT_EQ(program.exitCode(0ms), 1);
-    EXPECT_EQ(said.rfind("vorlan: cannot create the window: ", 0), 0u) << said;
-    EXPECT_NE(said.find("EGL"), std::string::npos) << said;
-    EXPECT_NE(said.find("libegl-mesa0"), std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-}
-
-// Without xkbcommon's keyboard data (XKB_CONFIG_ROOT naming nothing): SDL
-// 2.26 cannot start on Wayland, which the program says in one line of its
-// own, not after xkbcommon's error; an SDL or xkbcommon that copes shows the
-// scene, with nothing said.
-TEST_F(OnWestonShown, WithoutKeyboardDataItSaysSoInOneLineOfItsOwnOrShowsTheScene) {
-    LaunchedProgram program({.command = {VORLAN_PROGRAM},
-                             .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
-                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
-                                                  "XKB_CONFIG_ROOT=/nonexistent", pathWhere(Zenity::Missing),
-                                                  thirdPartyLeaksIgnored},
-                             .unsetEnvironment = {"DISPLAY", "XKB_LOG_LEVEL"}});
-    const bool shown = showsTheSceneUnlessItEnds(program);
-    const std::string said = program.errors();
-    if (shown) {
-        program.kill(SIGTERM);
-        EXPECT_EQ(program.exitCode(5s), 0);
-        EXPECT_EQ(said + program.errors(), "");
-        return;
-    }
-    EXPECT_EQ(program.exitCode(0ms), 1);
-    EXPECT_EQ(said.rfind("vorlan: cannot open a window: ", 0), 0u) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 // A compositor that drops the program while it starts (it crashed, or
