@@ -4,12 +4,10 @@
 
 namespace win32::wayland {
 
-// NOTE: libdecor says in words of its own each plugin it cannot load (a
-// library of the plugin's that cannot be mapped, a plugin of another
-// release) and goes on without a frame. The program loads them first, from
-// the same paths, so that libdecor finds them loaded; false where one
-// cannot be, or there is none, and then the window goes without libdecor,
-// nothing said.
+// Loads them from the paths libdecor will use, so that it finds them
+// loaded; false where one cannot be, or there is none.
+// NOTE: libdecor says each plugin it cannot load in its own words, then
+// draws no frame: where that would be, the window goes without it, silent.
 bool libdecorPluginsLoad();
 
 }  // namespace win32::wayland

@@ -3,11 +3,10 @@
 
 namespace win32::wayland {
 
-// NOTE: libwayland writes what went wrong on a connection on stderr (the
-// compositor's protocol error, a request it could not send), where the
-// program says the loss in its own line: from here on its lines are kept,
-// the latest of them, not written. Not where WAYLAND_DEBUG is set: a person
-// is reading the protocol, and libwayland's lines belong with it.
+// From here on libwayland's lines are kept, the latest of them, not written,
+// unless WAYLAND_DEBUG is set (a person reading the protocol wants them).
+// NOTE: the program says a lost connection in its own line, the
+// compositor's protocol error with it, where libwayland wrote one of its own.
 void keepLibwaylandsLines();
 // The latest line libwayland said, without its newline; empty where none.
 const char* libwaylandsLastLine();
