@@ -634,6 +634,23 @@ TEST_F(OnWestonShown, UnderALimitOnProcessesItShowsTheScene) {
     std::filesystem::remove_all(home);
 }
 
+// SDL's default on a compositor that draws no frames: libdecor draws one,
+// in surfaces of its own beside the window's (subsurfaces), the program's
+// own load of its plugins notwithstanding (from where Debian's libdecor
+// looks). Without it, SDL makes no subsurface for the window.
+TEST_F(OnWestonShown, TheWindowHasLibdecorsFrame) {
+    LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                             .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
+                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(), "WAYLAND_DEBUG=client",
+                                                  pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
+                             .unsetEnvironment = {"DISPLAY", "LIBDECOR_PLUGIN_DIR", "SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR"}});
+    ASSERT_TRUE(showsTheProgram());
+    program.kill(SIGTERM);
+    EXPECT_EQ(program.exitCode(5s), 0);
+    EXPECT_TRUE(std::regex_search(program.errors(), std::regex(R"(-> wl_subcompositor@\d+\.get_subsurface\()")))
+        << "no frame of libdecor's";
+}
+
 // A plugin of libdecor's that cannot be loaded (a broken file, one of
 // another release, its libraries missing), or none at all: libdecor would
 // say so in its own words, and draw no frame. The window goes without
