@@ -5,8 +5,9 @@ namespace win32 {
 Sdl2Presenter* Sdl2PresenterChain::current(SDL_Window* window) {
     if (m_presenter || everyWayFailed()) return m_presenter.get();
     PresenterOrWhyNot picked = pickPresenter(window, m_next);
+    // A pick that found none says why where that is worth saying; where it
+    // is not (only ours were left), the last one in use that failed is why.
     if (!picked.failed()) m_presenter = std::move(picked.value());
-    // None left after the last one in use failed: that failure is the reason.
     else if (*picked.failure().words) m_latest = picked.failure();
     return m_presenter.get();
 }

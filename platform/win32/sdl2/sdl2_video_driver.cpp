@@ -82,7 +82,8 @@ VideoDriverChoice driversFromEnvironment() {
     return choice;
 }
 
-// SDL 2.26 uses libdecor only where the compositor draws no frames itself.
+// SDL uses libdecor only where the compositor draws no frames itself
+// (xdg-decoration), unless told to prefer it.
 SdlStart withLibdecorWhereItLoads(bool compositorDrawsFrames) {
     if (compositorDrawsFrames || !SDL_GetHintBoolean("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", SDL_TRUE))
         return SdlStart::AsItIs;
