@@ -85,8 +85,9 @@ VideoDriverChoice driversFromEnvironment() {
 // SDL uses libdecor only where the compositor draws no frames itself
 // (xdg-decoration), unless told to prefer it.
 SdlStart withLibdecorWhereItLoads(bool compositorDrawsFrames) {
-    if (compositorDrawsFrames || !SDL_GetHintBoolean("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", SDL_TRUE))
-        return SdlStart::AsItIs;
+    const bool libdecorUsed = SDL_GetHintBoolean("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", SDL_TRUE) &&
+                              (!compositorDrawsFrames || SDL_GetHintBoolean("SDL_VIDEO_WAYLAND_PREFER_LIBDECOR", SDL_FALSE));
+    if (!libdecorUsed) return SdlStart::AsItIs;
     return wayland::libdecorPluginsLoad() ? SdlStart::AsItIs : SdlStart::WithoutLibdecor;
 }
 
