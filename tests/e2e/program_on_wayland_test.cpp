@@ -531,9 +531,13 @@ TEST_F(OnWestonShown, AProtocolErrorEndsTheProgramWithOneLineThatSaysIt) {
     ASSERT_TRUE(showsTheProgram()) << program.errors();
     proxy.endWithProtocolError("the test refuses it");
     EXPECT_EQ(program.exitCode(10s), 1);
-    EXPECT_EQ(program.errors(), "vorlan: lost the connection to the Wayland compositor at WAYLAND_DISPLAY=" +
-                                    proxy.socket() + ": it ended the connection for a protocol error: "
-                                    "wl_display@1: error 1: the test refuses it\n");
+    // libwayland names the object wl_display@1, or from 1.23 on wl_display#1.
+    const std::string said = program.errors();
+    EXPECT_TRUE(std::regex_match(said, std::regex("vorlan: lost the connection to the Wayland compositor at "
+                                                  "WAYLAND_DISPLAY=" + proxy.socket() +
+                                                  ": it ended the connection for a protocol error: "
+                                                  "wl_display[@#]1: error 1: the test refuses it\n")))
+        << said;
 }
 
 // Limits a shell sets before it starts the program, with libdecor drawing
@@ -647,7 +651,8 @@ TEST_F(OnWestonShown, TheWindowHasLibdecorsFrame) {
     ASSERT_TRUE(showsTheProgram());
     program.kill(SIGTERM);
     EXPECT_EQ(program.exitCode(5s), 0);
-    EXPECT_TRUE(std::regex_search(program.errors(), std::regex(R"(-> wl_subcompositor@\d+\.get_subsurface\()")))
+    // wl_subcompositor@N, or from libwayland 1.23 on wl_subcompositor#N.
+    EXPECT_TRUE(std::regex_search(program.errors(), std::regex(R"(wl_subcompositor[@#]\d+\.get_subsurface\()")))
         << "no frame of libdecor's";
 }
 
