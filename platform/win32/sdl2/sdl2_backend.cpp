@@ -4,18 +4,14 @@
 #include <SDL_syswm.h>  // the X events SDL passes on
 #include <X11/Xlib.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,30 +29,6 @@
 #include "win32_platform.h"
 
 namespace win32 {
-
-namespace {
-
-// NOTE: libdecor's cairo plugin has Pango start threads for its fonts, two
-// at once, and GLib aborts the program (SIGTRAP) where it cannot: under a
-// limit on processes (ulimit -u) without that many to spare beyond the
-// start's watch, the window goes without libdecor's frame.
-constexpr int threadsForLibdecor = 2;
-
-bool threadsToSpareForLibdecor() {
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> spared;
-    try {
-        for (int i = 0; i < threadsForLibdecor; ++i)
-            spared.emplace_back([&stop] { while (!stop) std::this_thread::yield(); });
-    } catch (const std::system_error&) {
-    }
-    const bool enough = spared.size() == std::size_t(threadsForLibdecor);
-    stop = true;
-    for (std::thread& thread : spared) thread.join();
-    return enough;
-}
-
-}  // namespace
 
 Sdl2WindowBackend::~Sdl2WindowBackend() {
     for (auto& [window, record] : m_windows) {
@@ -84,11 +56,6 @@ std::optional<Failure> Sdl2WindowBackend::open() {
     // locale's compose table, which libX11 and xkbcommon parse as SDL starts,
     // is half a megabyte for UTF-8, the largest cost before the first picture.
     m_noComposeSequences = std::make_unique<EmptyComposeTable>();
-    // NOTE: under a file-size limit (ulimit -f) the window goes without
-    // libdecor's frame, whose files of shared memory (2.2 MB at 800 x 600)
-    // its plugin crashed on when refused. The compositor may draw one still.
-    if (rlimit size = {}; getrlimit(RLIMIT_FSIZE, &size) == 0 && size.rlim_cur != RLIM_INFINITY)
-        SDL_SetHint("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", "0");
     // NOTE: Mesa's EGL and xkbcommon write their warnings and errors on
     // stderr (a driver that cannot load, keyboard data that cannot be read),
     // where the program says why in its own line; a person who sets either
@@ -109,10 +76,8 @@ std::optional<Failure> Sdl2WindowBackend::open() {
         // Over an SDL_VIDEODRIVER that is set but empty, which SDL would take
         // as leave to try every driver it has.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, attempt.driver.c_str(), SDL_HINT_OVERRIDE);
-        if (SDL_strcasecmp(attempt.driver.c_str(), "wayland") == 0) {
+        if (SDL_strcasecmp(attempt.driver.c_str(), "wayland") == 0)
             m_startGuard = std::make_unique<wayland::StartGuard>();
-            if (!threadsToSpareForLibdecor()) SDL_SetHint("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", "0");
-        }
         if (SDL_Init(SDL_INIT_VIDEO) == 0) {
             m_open = true;
             return std::nullopt;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "wayland/libdecor_plugins.h"
+#include "wayland/libdecor.h"
 #include "wayland/seat.h"
 #include "x11/server.h"
 #include "win32_failures.h"
@@ -88,7 +88,7 @@ SdlStart withLibdecorWhereItLoads(bool compositorDrawsFrames) {
     const bool libdecorUsed = SDL_GetHintBoolean("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", SDL_TRUE) &&
                               (!compositorDrawsFrames || SDL_GetHintBoolean("SDL_VIDEO_WAYLAND_PREFER_LIBDECOR", SDL_FALSE));
     if (!libdecorUsed) return SdlStart::AsItIs;
-    return wayland::libdecorPluginsLoad() ? SdlStart::AsItIs : SdlStart::WithoutLibdecor;
+    return wayland::libdecorCanDrawFrames() ? SdlStart::AsItIs : SdlStart::WithoutLibdecor;
 }
 
 // NOTE: Xlib waits for ever for an X server that took the connection and

@@ -1,14 +1,19 @@
-#include "wayland/libdecor_plugins.h"
+#include "wayland/libdecor.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace win32::wayland {
 
@@ -37,9 +42,35 @@ std::optional<int> pluginsIn(const std::string& directory) {
     return loaded;
 }
 
-}  // namespace
+// NOTE: libdecor's frame is drawn into files of shared memory (2.2 MB at
+// 800 x 600), and its plugin crashed when a file-size limit refused one.
+bool underAFileSizeLimit() {
+    rlimit size = {};
+    return getrlimit(RLIMIT_FSIZE, &size) == 0 && size.rlim_cur != RLIM_INFINITY;
+}
 
-bool libdecorPluginsLoad() {
+// NOTE: libdecor's cairo plugin has Pango start threads for its fonts, two
+// at once beside the start's watch, and GLib aborts the program (SIGTRAP)
+// where it cannot start one (a limit on processes, ulimit -u).
+constexpr int threadsLibdecorNeeds = 3;
+
+bool threadsToSpare() {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> spared;
+    try {
+        for (int i = 0; i < threadsLibdecorNeeds; ++i)
+            spared.emplace_back([&stop] { while (!stop) std::this_thread::yield(); });
+    } catch (const std::system_error&) {
+    }
+    const bool enough = spared.size() == std::size_t(threadsLibdecorNeeds);
+    stop = true;
+    for (std::thread& thread : spared) thread.join();
+    return enough;
+}
+
+// NOTE: libdecor says each plugin it cannot load in its own words, then
+// draws no frame.
+bool pluginsLoad() {
     // Where libdecor looks: LIBDECOR_PLUGIN_DIR's directories where it is
     // set, however empty, and its own otherwise.
     const char* named = std::getenv("LIBDECOR_PLUGIN_DIR");
@@ -56,5 +87,9 @@ bool libdecorPluginsLoad() {
     }
     return loaded > 0;  // with none, libdecor says it falls back on no decorations
 }
+
+}  // namespace
+
+bool libdecorCanDrawFrames() { return !underAFileSizeLimit() && threadsToSpare() && pluginsLoad(); }
 
 }  // namespace win32::wayland
