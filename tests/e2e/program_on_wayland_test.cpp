@@ -33,25 +33,6 @@ namespace {
 using namespace e2e;
 using namespace std::chrono_literals;
 
-// The program's client area in a picture of the compositor's output: the
-// yellow it fills, which reaches every edge of it.
-std::optional<Image> clientAreaIn(const Image& output) {
-    int left = output.width, right = -1, top = output.height, bottom = -1;
-    for (int y = 0; y < output.height; ++y)
-        for (int x = 0; x < output.width; ++x)
-            if (output.at(x, y) == pictures::yellow) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    if (right < 0) return std::nullopt;
-    Image area{right - left + 1, bottom - top + 1, {}};
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) area.pixels.push_back(output.at(x, y));
-    return area;
-}
-
 TEST(OnWayland, WindowShowsTheSceneAndATerminationSignalClosesItWithZero) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display for weston to show its output on";
     OwnWeston weston(OwnWeston::Output::XWindow, 1024, 768);

@@ -1,5 +1,6 @@
 #include "window_checks.h"
 
+#include <algorithm>
 #include <array>
 #include <thread>
 
@@ -14,6 +15,23 @@ using namespace scene_geometry;
 namespace {
 
 }  // namespace
+
+std::optional<Image> clientAreaIn(const Image& output) {
+    int left = output.width, right = -1, top = output.height, bottom = -1;
+    for (int y = 0; y < output.height; ++y)
+        for (int x = 0; x < output.width; ++x)
+            if (output.at(x, y) == pictures::yellow) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0) return std::nullopt;
+    Image area{right - left + 1, bottom - top + 1, {}};
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) area.pixels.push_back(output.at(x, y));
+    return area;
+}
 
 Image drawnAt(int width, int height) {
     OffscreenScene offscreen;

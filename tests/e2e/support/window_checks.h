@@ -25,6 +25,10 @@ namespace e2e {
 ::testing::AssertionResult sameColoursWithin(const Image& seen, const Image& drawn, int distance,
                                              const std::string& name);
 
+// The program's client area in a picture of a whole output: what is yellow
+// there, as nothing else is; none where nothing is.
+std::optional<Image> clientAreaIn(const Image& output);
+
 // What the program shows in a client area of `width` x `height` of the
 // display's pixels, its back buffer made at the window's 800 x 600 (so, on
 // a scaled display, what it shows at its logical size).
