@@ -1,6 +1,7 @@
 // The one channel for why the platform failed, and the name to say it under.
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -41,7 +42,12 @@ void sayFailure(const Failure& failure) noexcept {
     forgetFailure();
 }
 
+// Threads that find the display gone at once say it once: the first ends
+// the program, the others wait for that.
 void endWithFailure(const Failure& failure) noexcept {
+    static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+    if (ending.test_and_set())
+        for (;;) pause();
     writeErrorLine(failure.words);
     _exit(1);
 }

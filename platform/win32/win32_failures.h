@@ -22,6 +22,7 @@
     X(LostXServer,          "lost the connection to the X server at DISPLAY=%s: it closed the connection")     \
     X(LostCompositor,       "lost the connection to the Wayland compositor at WAYLAND_DISPLAY=%s: %s")         \
     X(CompositorEndedForProtocolError, "it ended the connection for a protocol error: %s")                     \
+    X(LibwaylandGaveUp,     "libwayland gave up on it: %s")                                                    \
     X(BackBufferTooLarge,   "a %u x %u back buffer is larger than %u pixels on a side")                        \
     X(NoMemoryForBackBuffer, "no memory for a %u x %u back buffer")                                            \
     X(NoMemoryForDevice,    "no memory for a device")                                                          \

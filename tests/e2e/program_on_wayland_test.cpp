@@ -497,6 +497,41 @@ TEST_F(OnWestonShown, ACompositorThatDropsTheProgramAsItStartsEndsItWithOneAndAL
             }
 }
 
+// A compositor that sends, as the program starts, what libwayland cannot
+// read, and then nothing more, the connection left open (a compositor of a
+// protocol this libwayland does not know): libwayland gives up on the
+// connection while its socket stays open. Each ends with 1 and one line of
+// the program's, within a few seconds: no crash of SDL's, no wait spinning
+// on the connection libwayland has given up on, the line in libwayland's
+// words for what it could not read.
+TEST_F(OnWestonShown, ACompositorThatSaysWhatCannotBeReadAsItStartsEndsItWithOneAndALine) {
+    for (const int messages : {0, 1, 2, 3, 8, 16, 32, 48, 64, 96, 128})
+        for (const bool libdecor : {true, false}) {
+            SCOPED_TRACE("unreadable after " + std::to_string(messages) + " messages" +
+                         (libdecor ? ", libdecor" : ", no libdecor"));
+            CuttingWaylandProxy proxy(weston.runtimeDirectory(), weston.socket(), 1, messages,
+                                      CuttingWaylandProxy::Cut::Unreadable);
+            ASSERT_TRUE(proxy.listening());
+            LaunchedProgram program({.command = {VORLAN_PROGRAM},
+                                     .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + proxy.socket(),
+                                                          "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
+                                                          std::string("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=") + (libdecor ? "1" : "0"),
+                                                          pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
+                                     .unsetEnvironment = {"DISPLAY", "WAYLAND_DEBUG"}});
+            EXPECT_EQ(program.exitCode(15s), 1);
+            EXPECT_TRUE(proxy.cut());
+            // In libwayland's words for what it could not read: the error it
+            // keeps is whatever call failed last.
+            const std::string said = program.errors();
+            EXPECT_EQ(said.rfind("vorlan: lost the connection to the Wayland compositor at WAYLAND_DISPLAY=" +
+                                     proxy.socket() + ": libwayland gave up on it: ",
+                                 0),
+                      0u)
+                << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+}
+
 // A compositor that ends the program's connection with a protocol error
 // while the scene shows (it refused a request): the program ends with 1 and
 // one line of its own that carries the compositor's words, not libwayland's

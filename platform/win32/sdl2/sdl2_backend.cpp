@@ -247,7 +247,7 @@ bool Sdl2WindowBackend::displayMayHaveSpoken() {
 void Sdl2WindowBackend::exitIfTheCompositorWentAway() {
     // While it starts, libwayland may not have heard it yet (a write that
     // found the connection gone leaves no error): the start's watch has.
-    if (m_startGuard && m_startGuard->compositorHungUp()) m_startGuard->endForTheLostCompositor();
+    if (m_startGuard && m_startGuard->connectionLost()) m_startGuard->endForTheLostCompositor();
     const int lost = m_wayland ? wl_display_get_error(m_wayland) : 0;
     if (lost == 0) return;
     // A protocol error is said with the compositor's words for it.
@@ -256,7 +256,7 @@ void Sdl2WindowBackend::exitIfTheCompositorWentAway() {
     wl_display_get_protocol_error(m_wayland, &refusedBy, &object);
     const std::string why = refusedBy && *wayland::libwaylandsLastLine()
                                 ? wordsFor<Why::CompositorEndedForProtocolError>(wayland::libwaylandsLastLine())
-                                : std::strerror(lost);
+                                : wayland::whyLibwaylandGaveUp(lost);
     const char* socket = SDL_getenv("WAYLAND_DISPLAY");
     endWithFailure(failureOf<Why::LostCompositor>(socket && *socket ? socket : "wayland-0", why.c_str()));
 }

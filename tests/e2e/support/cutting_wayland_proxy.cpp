@@ -100,14 +100,19 @@ struct Relayed {
     int client, compositor;
     bool toCut;
     MessageCounter counted;
+    bool held = false;  // open, and nothing passed on any more
 };
+
+// An event of wl_display@1 that it has none of: the header alone.
+constexpr std::uint32_t unreadable[] = {1, 8u << 16 | 0xFF};
 
 }  // namespace
 
 CuttingWaylandProxy::CuttingWaylandProxy(const std::string& runtimeDirectory, const std::string& socket,
-                                         int connection, int messages)
+                                         int connection, int messages, Cut how)
     : m_compositorPath(runtimeDirectory + "/" + socket), m_socket("wayland-cutting-proxy"),
-      m_path(runtimeDirectory + "/" + m_socket), m_connectionToCut(connection), m_messagesBeforeCut(messages) {
+      m_path(runtimeDirectory + "/" + m_socket), m_connectionToCut(connection), m_messagesBeforeCut(messages),
+      m_how(how) {
     m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
@@ -166,11 +171,17 @@ void CuttingWaylandProxy::serve() {
         close(relayed.compositor);
         relayed.client = relayed.compositor = -1;
     };
+    const auto cut = [&](Relayed& relayed) {
+        m_cut = true;
+        if (m_how == Cut::Closed) return closeBoth(relayed);
+        (void)!send(relayed.client, unreadable, sizeof(unreadable), MSG_NOSIGNAL);
+        relayed.held = true;
+    };
     for (;;) {
         std::vector<pollfd> waits = {{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
         for (const Relayed& relayed : connections) {
-            waits.push_back({relayed.client, POLLIN, 0});
-            waits.push_back({relayed.compositor, POLLIN, 0});
+            waits.push_back({relayed.held ? -1 : relayed.client, POLLIN, 0});
+            waits.push_back({relayed.held ? -1 : relayed.compositor, POLLIN, 0});
         }
         if (poll(waits.data(), waits.size(), -1) < 0) continue;
         if (waits[0].revents) {
@@ -192,17 +203,15 @@ void CuttingWaylandProxy::serve() {
             const int compositor = client >= 0 ? connectTo(m_compositorPath) : -1;
             if (compositor >= 0) {
                 connections.push_back({client, compositor, made++ == m_connectionToCut, {}});
-                if (connections.back().toCut && m_messagesBeforeCut == 0) {
-                    m_cut = true;  // before the client can hear it
-                    closeBoth(connections.back());
-                }
+                if (connections.back().toCut && m_messagesBeforeCut == 0)
+                    cut(connections.back());  // before the client can hear it
             } else if (client >= 0) {
                 close(client);
             }
         }
         for (std::size_t i = 0; i < polled; ++i) {
             Relayed& relayed = connections[i];
-            if (relayed.client < 0) continue;
+            if (relayed.client < 0 || relayed.held) continue;
             const short fromClient = waits[2 + 2 * i].revents, fromCompositor = waits[3 + 2 * i].revents;
             if (fromClient && relay(relayed.client, relayed.compositor, bytes) <= 0) {
                 closeBoth(relayed);
@@ -222,10 +231,7 @@ void CuttingWaylandProxy::serve() {
             }
             const std::size_t keep = relayed.counted.bytesWithin(peek, std::size_t(n), std::size_t(m_messagesBeforeCut));
             relay(relayed.compositor, relayed.client, bytes, std::size_t(n), keep);
-            if (relayed.counted.whole >= std::size_t(m_messagesBeforeCut)) {
-                m_cut = true;
-                closeBoth(relayed);
-            }
+            if (relayed.counted.whole >= std::size_t(m_messagesBeforeCut)) cut(relayed);
         }
         std::erase_if(connections, [](const Relayed& relayed) { return relayed.client < 0; });
     }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "win32_failures.h"
+
 namespace win32::wayland {
 
 namespace {
@@ -30,5 +32,9 @@ void keepLibwaylandsLines() {
 }
 
 const char* libwaylandsLastLine() { return lastLine; }
+
+std::string whyLibwaylandGaveUp(int error) {
+    return *lastLine ? wordsFor<Why::LibwaylandGaveUp>(lastLine) : std::strerror(error);
+}
 
 }  // namespace win32::wayland

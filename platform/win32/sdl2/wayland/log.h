@@ -1,6 +1,8 @@
 // What libwayland says of the connection, kept for the program's own line.
 #pragma once
 
+#include <string>
+
 namespace win32::wayland {
 
 // From here on libwayland's lines are kept, the latest of them, not written,
@@ -10,5 +12,9 @@ namespace win32::wayland {
 void keepLibwaylandsLines();
 // The latest line libwayland said, without its newline; empty where none.
 const char* libwaylandsLastLine();
+// Why libwayland gave up on a connection with `error` (errno's value):
+// its own line where it said one, which names what it could not read or
+// send, since the error it keeps may be any call's.
+std::string whyLibwaylandGaveUp(int error);
 
 }  // namespace win32::wayland

@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <system_error>
 
+#include "wayland/log.h"
+#include "wayland/sdls_connection.h"
 #include "win32_platform.h"
 
 namespace win32::wayland {
@@ -28,9 +31,12 @@ using namespace std::chrono_literals;
 // said all it will (the connection closed), far shorter than a person waits.
 constexpr auto patienceOnceHungUp = 1s;
 
-// What a signal handler reads: set before it is installed.
+// What a signal handler reads: set before it is installed, or, for a
+// connection libwayland gave up on, before `givenUp` says so.
 std::atomic<int> compositorSocket{-1};
 Failure lost;
+Failure givenUpWith;
+std::atomic<bool> givenUp{false};
 struct sigaction before[3];
 constexpr int faults[] = {SIGSEGV, SIGBUS, SIGABRT};
 
@@ -39,10 +45,31 @@ bool hungUp(int socket) {
     return socket >= 0 && poll(&end, 1, 0) > 0 && (end.revents & (POLLRDHUP | POLLHUP | POLLERR));
 }
 
-[[noreturn]] void sayLostAndEnd() { endWithFailure(lost); }
+[[noreturn]] void sayLostAndEnd() { endWithFailure(givenUp ? givenUpWith : lost); }
 
+bool lostNow() { return givenUp || hungUp(compositorSocket.load()); }
+
+// Whether libwayland has given up on SDL's connection; the line for it kept
+// for the signal handler.
+std::mutex givingUpHeard;
+bool heardWhetherGivenUp(const std::string& displayName) {
+    const std::lock_guard lock(givingUpHeard);
+    if (givenUp) return true;
+    const int error = sdlsConnectionError();
+    if (error == 0) return false;
+    givenUpWith = failureOf<Why::LostCompositor>(displayName.c_str(), whyLibwaylandGaveUp(error).c_str());
+    givenUp = true;
+    return true;
+}
+
+// A fault may come just after libwayland gave up, before the watch has seen
+// it: the watch is given a few of its turns.
 void onFault(int signal) {
-    if (hungUp(compositorSocket.load())) sayLostAndEnd();
+    for (int turn = 0; turn < 5 && !lostNow(); ++turn) {
+        const timespec aTurn = {0, 20'000'000};
+        nanosleep(&aTurn, nullptr);
+    }
+    if (lostNow()) sayLostAndEnd();
     for (std::size_t i = 0; i < std::size(faults); ++i)
         if (faults[i] == signal) sigaction(signal, &before[i], nullptr);
     // Back to where it faulted, which faults again under the old handler.
@@ -79,8 +106,9 @@ int connectToCompositor() {
 // and still after SDL has closed its own descriptor in a failed start.
 StartGuard::StartGuard() {
     const char* socket = std::getenv("WAYLAND_DISPLAY");
-    lost = failureOf<Why::LostCompositor>(socket && *socket ? socket : "wayland-0",
-                                          "it closed the connection as the program started");
+    m_displayName = socket && *socket ? socket : "wayland-0";
+    givenUp = false;
+    lost = failureOf<Why::LostCompositor>(m_displayName.c_str(), "it closed the connection as the program started");
     if (const char* handedOver = std::getenv("WAYLAND_SOCKET"); handedOver && *handedOver) {
         compositorSocket = fcntl(std::atoi(handedOver), F_DUPFD_CLOEXEC, 0);
     } else if (const int connection = connectToCompositor(); connection >= 0) {
@@ -88,6 +116,7 @@ StartGuard::StartGuard() {
         setenv("WAYLAND_SOCKET", m_handedOver.c_str(), 1);
         compositorSocket = fcntl(connection, F_DUPFD_CLOEXEC, 0);
     }
+    lookForSdlsConnection();
     struct sigaction handler = {};
     handler.sa_handler = onFault;
     sigemptyset(&handler.sa_mask);
@@ -104,6 +133,7 @@ StartGuard::~StartGuard() {
     m_stop = true;
     if (m_watcher.joinable()) m_watcher.join();
     for (std::size_t i = 0; i < std::size(faults); ++i) sigaction(faults[i], &before[i], nullptr);
+    forgetSdlsConnection();
     // A connection SDL never took (its Wayland driver did not get that far).
     if (const char* left = std::getenv("WAYLAND_SOCKET"); !m_handedOver.empty() && left && m_handedOver == left) {
         unsetenv("WAYLAND_SOCKET");
@@ -112,7 +142,7 @@ StartGuard::~StartGuard() {
     if (const int watched = compositorSocket.exchange(-1); watched >= 0) close(watched);
 }
 
-bool StartGuard::compositorHungUp() const { return hungUp(compositorSocket.load()); }
+bool StartGuard::connectionLost() const { return heardWhetherGivenUp(m_displayName) || lostNow(); }
 
 void StartGuard::endForTheLostCompositor() const { sayLostAndEnd(); }
 
@@ -120,7 +150,8 @@ void StartGuard::watch() {
     std::chrono::steady_clock::time_point hungUpAt{};
     while (!m_stop) {
         std::this_thread::sleep_for(20ms);
-        if (!hungUp(compositorSocket)) continue;
+        heardWhetherGivenUp(m_displayName);
+        if (!lostNow()) continue;
         const auto now = std::chrono::steady_clock::now();
         if (hungUpAt == std::chrono::steady_clock::time_point{}) hungUpAt = now;
         if (now - hungUpAt >= patienceOnceHungUp && !m_stop) sayLostAndEnd();

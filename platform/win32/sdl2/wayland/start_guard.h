@@ -7,24 +7,27 @@
 
 namespace win32::wayland {
 
-// NOTE: SDL 2.26 crashes or spins for ever where the compositor drops its
-// connection as it starts. While this lives, once the compositor has hung
-// up, a fault or a start not come on within a second ends the program with
-// its one line and 1; a fault with the connection up is left as it is.
+// NOTE: SDL 2.26 crashes or spins for ever where its connection is lost as
+// it starts. While this lives, once the compositor has hung up or libwayland
+// has given up on the connection, a fault or a start not come on within a
+// second ends the program with its one line and 1; a fault on a working
+// connection is left as it is.
 class StartGuard {
 public:
     StartGuard();
     ~StartGuard();
     StartGuard(const StartGuard&) = delete;
     StartGuard& operator=(const StartGuard&) = delete;
-    // Whether the compositor has hung up SDL's connection.
-    bool compositorHungUp() const;
+    // Whether the compositor has hung up SDL's connection, or libwayland has
+    // given up on it.
+    bool connectionLost() const;
     // Says the line and ends the program with 1, nothing more tried.
     [[noreturn]] void endForTheLostCompositor() const;
 
 private:
     void watch();
 
+    std::string m_displayName;  // WAYLAND_DISPLAY's, for the line
     std::string m_handedOver;  // the descriptor given to SDL in WAYLAND_SOCKET
     std::atomic<bool> m_stop{false};
     std::thread m_watcher;
