@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -29,16 +30,19 @@ using namespace e2e;
 using namespace std::chrono_literals;
 
 // How each call fails on a working machine, where it can: interrupted by a
-// signal, out of descriptors or memory, a peer gone, a file missing. Calls
-// left out never fail there (getpid, rt_sigaction on a valid signal, close,
-// exit), or fail every program alike (brk, which glibc's malloc then
-// crashes on; execve, which is strace's own; futex, whose errors glibc
-// takes only as each operation's own and otherwise aborts on, as any
-// program using a mutex would).
+// signal, out of descriptors or memory, a peer gone, a file missing. A
+// message to a peer still there fails for want of memory: EPIPE comes with
+// a peer gone, whose end libwayland then reads to say why, and the tests
+// of a server that dies have that. Calls left out never fail there
+// (getpid, rt_sigaction on a valid signal, close, exit), or fail every
+// program alike (brk, which glibc's malloc then crashes on; execve, which
+// is strace's own; futex, whose errors glibc takes only as each
+// operation's own and otherwise aborts on, as any program using a mutex
+// would).
 const std::map<std::string, std::string> realFailures = {
     {"read", "EINTR"},          {"pread64", "EIO"},         {"readv", "EINTR"},
     {"recvmsg", "ECONNRESET"},  {"recvfrom", "ECONNRESET"}, {"write", "EPIPE"},
-    {"writev", "EPIPE"},        {"sendmsg", "EPIPE"},       {"sendto", "EPIPE"},
+    {"writev", "EPIPE"},        {"sendmsg", "ENOMEM"},       {"sendto", "EPIPE"},
     {"poll", "EINTR"},          {"ppoll", "EINTR"},         {"clock_nanosleep", "EINTR"},
     {"openat", "EMFILE"},       {"open", "EMFILE"},         {"socket", "EMFILE"},
     {"pipe2", "EMFILE"},        {"memfd_create", "EMFILE"}, {"eventfd2", "EMFILE"},
@@ -136,9 +140,42 @@ std::optional<int> closedAndWaitedFor(LaunchedProgram& launched, pid_t program) 
     return exitCode;
 }
 
-bool showsTheSceneAt(XDesktop& desktop, int x, int y) {
-    const XWindow window = desktop.find(title);
-    return window && desktop.pixelAt(window, x, y) == pictures::yellow;
+// Where a traced run's window opens: what sends the program there, and
+// what tells whether the scene shows at a point of its client area, and
+// resizes it as a person would.
+struct Desktop {
+    std::vector<std::string> environment;
+    std::vector<std::string> unset;
+    std::function<bool(int x, int y)> showsTheSceneAt;
+    std::function<void(int width, int height)> resize;
+};
+
+Desktop onX(XDesktop& desktop, const std::string& display) {
+    return {.environment = {"DISPLAY=" + display},
+            .unset = {},
+            .showsTheSceneAt =
+                [&desktop](int x, int y) {
+                    const XWindow window = desktop.find(title);
+                    return window && desktop.pixelAt(window, x, y) == pictures::yellow;
+                },
+            .resize = [&desktop](int width, int height) { desktop.resize(desktop.find(title), width, height); }};
+}
+
+Desktop onSway(OwnSway& sway) {
+    return {.environment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + sway.socket(),
+                            "XDG_RUNTIME_DIR=" + sway.runtimeDirectory()},
+            .unset = {"DISPLAY"},
+            .showsTheSceneAt =
+                [&sway](int x, int y) {
+                    const std::optional<Image> picture = sway.picture();
+                    const std::optional<Image> client = picture ? clientAreaIn(*picture) : std::nullopt;
+                    return client && x < client->width && y < client->height && client->at(x, y) == pictures::yellow;
+                },
+            .resize =
+                [&sway](int width, int height) {
+                    sway.command("[title=\"^Vorlan\"] resize set " + std::to_string(width) + " " +
+                                 std::to_string(height));
+                }};
 }
 
 // The program's process, where strace started it.
@@ -151,13 +188,15 @@ pid_t tracedChild(pid_t strace) {
 
 // The program started under strace, until it shows the scene, ends, or has
 // had a while.
-Ending startTraced(XDesktop& desktop, const std::string& display, const std::vector<std::string>& strace) {
-    Launch launch{.command = {"/usr/bin/strace", "-f", "-qq"}, .extraEnvironment = {"DISPLAY=" + display}};
+Ending startTraced(const Desktop& desktop, const std::vector<std::string>& strace) {
+    Launch launch{.command = {"/usr/bin/strace", "-f", "-qq"},
+                  .extraEnvironment = desktop.environment,
+                  .unsetEnvironment = desktop.unset};
     launch.command.insert(launch.command.end(), strace.begin(), strace.end());
     launch.command.push_back(VORLAN_PROGRAM);
     LaunchedProgram launched(launch);
     Ending ending;
-    ending.shown = waitFor([&] { return launched.exitCode(0ms) || showsTheSceneAt(desktop, 5, 5); }, 10s) &&
+    ending.shown = waitFor([&] { return launched.exitCode(0ms) || desktop.showsTheSceneAt(5, 5); }, 10s) &&
                    !launched.exitCode(0ms);
     ending.exitCode = closedAndWaitedFor(launched, tracedChild(launched.pid()));
     ending.errors = launched.errors();
@@ -169,10 +208,11 @@ Ending startTraced(XDesktop& desktop, const std::string& display, const std::vec
 // buffer; still wholly on the screen, where it is looked at), until it shows
 // the scene there, ends, or has had a while.
 constexpr int resizedWidth = 900, resizedHeight = 640;
-Ending resizeTraced(XDesktop& desktop, const std::string& display, const std::vector<std::string>& strace) {
-    LaunchedProgram launched(Launch{.command = {VORLAN_PROGRAM}, .extraEnvironment = {"DISPLAY=" + display}});
+Ending resizeTraced(const Desktop& desktop, const std::vector<std::string>& strace) {
+    LaunchedProgram launched(
+        Launch{.command = {VORLAN_PROGRAM}, .extraEnvironment = desktop.environment, .unsetEnvironment = desktop.unset});
     Ending ending;
-    if (!waitFor([&] { return launched.exitCode(0ms) || showsTheSceneAt(desktop, 5, 5); }, 30s)) {
+    if (!waitFor([&] { return launched.exitCode(0ms) || desktop.showsTheSceneAt(5, 5); }, 30s)) {
         ending.exitCode = closedAndWaitedFor(launched, launched.pid());
         ending.errors = "the scene never showed before the resize: " + launched.errors();
         return ending;
@@ -183,9 +223,9 @@ Ending resizeTraced(XDesktop& desktop, const std::string& display, const std::ve
     LaunchedProgram tracer(attach);
     std::string attached;
     waitFor([&] { return (attached += tracer.errors()).find("attached") != std::string::npos; }, 10s);
-    desktop.resize(desktop.find(title), resizedWidth, resizedHeight);
+    desktop.resize(resizedWidth, resizedHeight);
     ending.shown = waitFor([&] {
-        return launched.exitCode(0ms) || showsTheSceneAt(desktop, resizedWidth - 5, resizedHeight - 5);
+        return launched.exitCode(0ms) || desktop.showsTheSceneAt(resizedWidth - 5, resizedHeight - 5);
     }, 10s) && !launched.exitCode(0ms);
     ending.exitCode = closedAndWaitedFor(launched, launched.pid());
     tracer.exitCode(5s);
@@ -193,7 +233,27 @@ Ending resizeTraced(XDesktop& desktop, const std::string& display, const std::ve
     return ending;
 }
 
-using TracedRun = std::function<Ending(XDesktop&, const std::string&, const std::vector<std::string>&)>;
+using TracedRun = std::function<Ending(const Desktop&, const std::vector<std::string>&)>;
+
+// Each call of one traced run, failed once in turn, on one desktop.
+void sweepOn(const Desktop& desktop, const TracedRun& run, std::string_view from) {
+    char traceFile[] = "/tmp/vorlan-trace-XXXXXX";
+    const int file = mkstemp(traceFile);
+    ASSERT_GE(file, 0);
+    close(file);
+    run(desktop, {"-o", traceFile});
+    const std::vector<Injection> calls = callsIn(traceFile, from);
+    std::remove(traceFile);
+    ASSERT_FALSE(calls.empty()) << "strace saw no calls";
+    std::printf("%zu calls, each failed once in turn\n", calls.size());
+    std::fflush(stdout);
+    for (const Injection& injection : calls) {
+        SCOPED_TRACE(injection.name());
+        std::printf("%s: ", injection.name().c_str());
+        expectOurEnding(run(desktop, {"-o", "/dev/null", injection.option()}));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
 
 // The ways the program's pictures reach the X server, each swept: memory
 // shared with it, and PutImage requests where it offers no MIT-SHM (a
@@ -203,46 +263,55 @@ const XScreenKind presentations[] = {
     {"PutImage, without MIT-SHM", 24, {"-extension", "MIT-SHM"}},
 };
 
-// Each call of one traced run, failed once in turn, on each way of presenting.
-void sweep(const TracedRun& run, std::string_view from) {
+void sweepOnX(const TracedRun& run, std::string_view from) {
     for (const auto& [name, depth, options] : presentations) {
         SCOPED_TRACE(name);
+        std::printf("%s: ", name);
         OwnXServer server(depth, 1024, 768, options);
         ASSERT_TRUE(server.ready());
         // Held throughout: an X server with no client left resets, and refuses
         // connections meanwhile, as each run that fails would leave it.
         XDesktop desktop(server.display().c_str());
         ASSERT_TRUE(desktop.open());
-        char traceFile[] = "/tmp/vorlan-trace-XXXXXX";
-        const int file = mkstemp(traceFile);
-        ASSERT_GE(file, 0);
-        close(file);
-        run(desktop, server.display(), {"-o", traceFile});
-        const std::vector<Injection> calls = callsIn(traceFile, from);
-        std::remove(traceFile);
-        ASSERT_FALSE(calls.empty()) << "strace saw no calls";
-        std::printf("%s: %zu calls, each failed once in turn\n", name, calls.size());
-        std::fflush(stdout);
-        for (const Injection& injection : calls) {
-            SCOPED_TRACE(injection.name());
-            std::printf("%s: ", injection.name().c_str());
-            expectOurEnding(run(desktop, server.display(), {"-o", "/dev/null", injection.option()}));
-            if (::testing::Test::HasFatalFailure()) return;
-        }
+        sweepOn(onX(desktop, server.display()), run, from);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
+// On Wayland, sway: it draws the windows' frames, as KDE's does, so the
+// program's start there is SDL's and its own, with no library drawing one.
+void sweepOnSway(const TracedRun& run, std::string_view from) {
+    const bool installed = std::filesystem::exists("/usr/bin/sway") && std::filesystem::exists("/usr/bin/grim");
+    if (!installed) GTEST_SKIP() << "sway and grim are not installed; scripts/install-deps test installs them";
+    OwnSway sway(1024, 768, 1);
+    ASSERT_TRUE(sway.ready()) << "sway did not start; see its log in " << sway.runtimeDirectory();
+    sweepOn(onSway(sway), run, from);
+}
+
+// Yama lets a user's strace attach only to its own children; root may
+// attach to any process (as CI runs it).
+bool straceMayAttach() {
+    int scope = 0;
+    std::ifstream("/proc/sys/kernel/yama/ptrace_scope") >> scope;
+    return scope == 0 || geteuid() == 0;
+}
+
 TEST(InjectedFailures, EachCallOfTheStartFailingOnceEndsWellOrInTheProgramsOwnLine) {
-    sweep(startTraced, firstCallOfMain);
+    sweepOnX(startTraced, firstCallOfMain);
 }
 
 TEST(InjectedFailures, EachCallOfAResizeFailingOnceEndsWellOrInTheProgramsOwnLine) {
-    // Yama lets a user's strace attach only to its own children; root may
-    // attach to any process (as CI runs it).
-    int scope = 0;
-    std::ifstream("/proc/sys/kernel/yama/ptrace_scope") >> scope;
-    if (scope > 0 && geteuid() != 0) GTEST_SKIP() << "strace may not attach to a running program here (Yama)";
-    sweep(resizeTraced, {});
+    if (!straceMayAttach()) GTEST_SKIP() << "strace may not attach to a running program here (Yama)";
+    sweepOnX(resizeTraced, {});
+}
+
+TEST(InjectedFailuresOnWayland, EachCallOfTheStartFailingOnceEndsWellOrInTheProgramsOwnLine) {
+    sweepOnSway(startTraced, firstCallOfMain);
+}
+
+TEST(InjectedFailuresOnWayland, EachCallOfAResizeFailingOnceEndsWellOrInTheProgramsOwnLine) {
+    if (!straceMayAttach()) GTEST_SKIP() << "strace may not attach to a running program here (Yama)";
+    sweepOnSway(resizeTraced, {});
 }
 
 }  // namespace
