@@ -152,6 +152,30 @@ describe('the window is the page, in WebKit', { skip }, () => {
     }
   });
 
+  // Opened once, the page opens again with its server gone, from what its
+  // service worker kept.
+  test('once opened, it opens without its server', async () => {
+    const from = await serve({ '/': pageDir });
+    const workerActive = () => driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      if (!navigator.serviceWorker) return done('no service workers');
+      navigator.serviceWorker.getRegistration().then(r => done(r?.active?.state ?? 'none'), error => done(String(error)));`);
+    let state;
+    try {
+      await driver.switchTo().defaultContent();
+      await driver.get(`${from.url}/vorlan.html`);
+      assert.ok(await untilTrue(async () => (await presentsSoFar()) >= 1), 'a first picture');
+      assert.ok(await untilTrue(async () => (state = await workerActive()) === 'activated', 20000), `its worker: ${state}`);
+    } finally {
+      await from.close();
+    }
+    for (const address of ['vorlan.html', '']) {
+      await driver.get(`${from.url}/${address}`);
+      assert.ok(await untilTrue(async () => (await presentsSoFar()) >= 1), `/${address} without a server: a first picture`);
+      assert.equal(await driver.getTitle(), title, `/${address} without a server`);
+    }
+  });
+
   // Where it cannot start, the page's own words say why and what to do.
   test('where it cannot start, the page says why and what to do', async () => {
     const partial = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-webkit-partial-'));
