@@ -186,9 +186,16 @@ pid_t tracedChild(pid_t strace) {
     return child;
 }
 
+// A compositor shows a window of the last run until its next repaint, which
+// a run that follows would take for its own picture.
+void waitForTheLastRunsPictureToGo(const Desktop& desktop) {
+    waitFor([&] { return !desktop.showsTheSceneAt(5, 5); }, 10s);
+}
+
 // The program started under strace, until it shows the scene, ends, or has
 // had a while.
 Ending startTraced(const Desktop& desktop, const std::vector<std::string>& strace) {
+    waitForTheLastRunsPictureToGo(desktop);
     Launch launch{.command = {"/usr/bin/strace", "-f", "-qq"},
                   .extraEnvironment = desktop.environment,
                   .unsetEnvironment = desktop.unset};
@@ -209,6 +216,7 @@ Ending startTraced(const Desktop& desktop, const std::vector<std::string>& strac
 // the scene there, ends, or has had a while.
 constexpr int resizedWidth = 900, resizedHeight = 640;
 Ending resizeTraced(const Desktop& desktop, const std::vector<std::string>& strace) {
+    waitForTheLastRunsPictureToGo(desktop);
     LaunchedProgram launched(
         Launch{.command = {VORLAN_PROGRAM}, .extraEnvironment = desktop.environment, .unsetEnvironment = desktop.unset});
     Ending ending;
