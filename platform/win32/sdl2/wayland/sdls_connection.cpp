@@ -23,7 +23,9 @@ Function libwaylands(const char* name) {
 
 void seen(wl_display* display) {
     const std::lock_guard lock(held);
-    if (looking && !sdls) sdls = display;
+    if (!looking) return;
+    sdls = display;
+    looking = false;  // the program's own later ones are not SDL's
 }
 
 void gone(wl_display* display) {
