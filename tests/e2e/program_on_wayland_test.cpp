@@ -225,6 +225,16 @@ protected:
             return picture && !clientAreaIn(*picture);
         }, 10s));
     }
+    // The program on weston through `proxy`, with libdecor drawing the frame
+    // or without, and no box to say a failure in.
+    Launch throughProxy(const CuttingWaylandProxy& proxy, bool libdecor) const {
+        return {.command = {VORLAN_PROGRAM},
+                .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + proxy.socket(),
+                                     "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
+                                     std::string("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=") + (libdecor ? "1" : "0"),
+                                     pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
+                .unsetEnvironment = {"DISPLAY", "WAYLAND_DEBUG"}};
+    }
     OwnWeston weston{OwnWeston::Output::XWindow, outputWidth, outputHeight};
     XDesktop desktop;
     XWindow output = 0;
@@ -483,12 +493,7 @@ TEST_F(OnWestonShown, ACompositorThatDropsTheProgramAsItStartsEndsItWithOneAndAL
                              " messages" + (libdecor ? ", libdecor" : ", no libdecor"));
                 CuttingWaylandProxy proxy(weston.runtimeDirectory(), weston.socket(), c.connection, messages);
                 ASSERT_TRUE(proxy.listening());
-                LaunchedProgram program({.command = {VORLAN_PROGRAM},
-                                         .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + proxy.socket(),
-                                                              "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
-                                                              std::string("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=") + (libdecor ? "1" : "0"),
-                                                              pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
-                                         .unsetEnvironment = {"DISPLAY"}});
+                LaunchedProgram program(throughProxy(proxy, libdecor));
                 EXPECT_EQ(program.exitCode(15s), 1);
                 EXPECT_TRUE(proxy.cut());
                 const std::string said = libdecor ? withoutLibdecorsWords(program.errors()) : program.errors();
@@ -512,12 +517,7 @@ TEST_F(OnWestonShown, ACompositorThatSaysWhatCannotBeReadAsItStartsEndsItWithOne
             CuttingWaylandProxy proxy(weston.runtimeDirectory(), weston.socket(), 1, messages,
                                       CuttingWaylandProxy::Cut::Unreadable);
             ASSERT_TRUE(proxy.listening());
-            LaunchedProgram program({.command = {VORLAN_PROGRAM},
-                                     .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + proxy.socket(),
-                                                          "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
-                                                          std::string("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=") + (libdecor ? "1" : "0"),
-                                                          pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
-                                     .unsetEnvironment = {"DISPLAY", "WAYLAND_DEBUG"}});
+            LaunchedProgram program(throughProxy(proxy, libdecor));
             EXPECT_EQ(program.exitCode(15s), 1);
             EXPECT_TRUE(proxy.cut());
             // In libwayland's words for what it could not read: the error it
