@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -288,12 +289,18 @@ void sweepOnX(const TracedRun& run, std::string_view from) {
 
 // On Wayland, sway: it draws the windows' frames, as KDE's does, so the
 // program's start there is SDL's and its own, with no library drawing one.
-void sweepOnSway(const TracedRun& run, std::string_view from) {
+// At each output scale: a scaled one's buffers are the output's pixels.
+void sweepOnSway(const TracedRun& run, std::string_view from, std::initializer_list<double> scales) {
     const bool installed = std::filesystem::exists("/usr/bin/sway") && std::filesystem::exists("/usr/bin/grim");
     if (!installed) GTEST_SKIP() << "sway and grim are not installed; scripts/install-deps test installs them";
-    OwnSway sway(1024, 768, 1);
-    ASSERT_TRUE(sway.ready()) << "sway did not start; see its log in " << sway.runtimeDirectory();
-    sweepOn(onSway(sway), run, from);
+    for (const double scale : scales) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        std::printf("scale %g: ", scale);
+        OwnSway sway(int(1024 * scale), int(768 * scale), scale);
+        ASSERT_TRUE(sway.ready()) << "sway did not start; see its log in " << sway.runtimeDirectory();
+        sweepOn(onSway(sway), run, from);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
 }
 
 // Yama lets a user's strace attach only to its own children; root may
@@ -314,12 +321,13 @@ TEST(InjectedFailures, EachCallOfAResizeFailingOnceEndsWellOrInTheProgramsOwnLin
 }
 
 TEST(InjectedFailuresOnWayland, EachCallOfTheStartFailingOnceEndsWellOrInTheProgramsOwnLine) {
-    sweepOnSway(startTraced, firstCallOfMain);
+    // The start's calls are the same at any scale.
+    sweepOnSway(startTraced, firstCallOfMain, {1});
 }
 
 TEST(InjectedFailuresOnWayland, EachCallOfAResizeFailingOnceEndsWellOrInTheProgramsOwnLine) {
     if (!straceMayAttach()) GTEST_SKIP() << "strace may not attach to a running program here (Yama)";
-    sweepOnSway(resizeTraced, {});
+    sweepOnSway(resizeTraced, {}, {1, 1.5});
 }
 
 }  // namespace
