@@ -254,8 +254,9 @@ void Sdl2WindowBackend::exitIfTheCompositorWentAway() {
     const wl_interface* refusedBy = nullptr;
     std::uint32_t object = 0;
     wl_display_get_protocol_error(m_wayland, &refusedBy, &object);
-    const std::string why = refusedBy && *wayland::libwaylandsLastLine()
-                                ? wordsFor<Why::CompositorEndedForProtocolError>(wayland::libwaylandsLastLine())
+    const std::string line = wayland::libwaylandsLastLine();
+    const std::string why = refusedBy && !line.empty()
+                                ? wordsFor<Why::CompositorEndedForProtocolError>(line.c_str())
                                 : wayland::whyLibwaylandGaveUp(lost);
     const char* socket = SDL_getenv("WAYLAND_DISPLAY");
     endWithFailure(failureOf<Why::LostCompositor>(socket && *socket ? socket : "wayland-0", why.c_str()));

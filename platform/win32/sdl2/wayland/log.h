@@ -11,7 +11,7 @@ namespace win32::wayland {
 // compositor's protocol error with it, where libwayland wrote one of its own.
 void keepLibwaylandsLines();
 // The latest line libwayland said, without its newline; empty where none.
-const char* libwaylandsLastLine();
+std::string libwaylandsLastLine();
 // Why libwayland gave up on a connection with `error` (errno's value):
 // its own line where it said one, which names what it could not read or
 // send, since the error it keeps may be any call's.
