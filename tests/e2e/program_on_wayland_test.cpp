@@ -235,6 +235,15 @@ protected:
                                      pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
                 .unsetEnvironment = {"DISPLAY", "WAYLAND_DEBUG"}};
     }
+    // NOTE: libdecor 0.2 (Debian 13's) says these as its plugin fails on a
+    // connection that is gone, before the program can say anything.
+    static std::string withoutLibdecorsWords(std::string said) {
+        for (const char* line : {"libdecor-cairo-WARNING: Could not get required globals\n",
+                                 "Failed to load plugin 'libdecor-cairo.so': failed to init\n",
+                                 "No plugins found, falling back on no decorations\n"})
+            if (const auto at = said.find(line); at != std::string::npos) said.erase(at, std::strlen(line));
+        return said;
+    }
     OwnWeston weston{OwnWeston::Output::XWindow, outputWidth, outputHeight};
     XDesktop desktop;
     XWindow output = 0;
@@ -477,15 +486,6 @@ TEST_F(OnWestonShown, ACompositorThatDropsTheProgramAsItStartsEndsItWithOneAndAL
         // (SDL 2.32 does, sooner), libwayland's.
         {1, {0, 1, 2, 3, 8, 16, 32, 48, 64, 96, 128}, "vorlan: lost the connection to the Wayland compositor at " + proxied + ": "},
     };
-    // NOTE: libdecor 0.2 (Debian 13's) says these as its plugin fails on
-    // the dead connection, before the program can say anything.
-    const auto withoutLibdecorsWords = [](std::string said) {
-        for (const char* line : {"libdecor-cairo-WARNING: Could not get required globals\n",
-                                 "Failed to load plugin 'libdecor-cairo.so': failed to init\n",
-                                 "No plugins found, falling back on no decorations\n"})
-            if (const auto at = said.find(line); at != std::string::npos) said.erase(at, std::strlen(line));
-        return said;
-    };
     for (const auto& c : cases)
         for (const int messages : c.messages)
             for (const bool libdecor : {true, false}) {
@@ -522,7 +522,7 @@ TEST_F(OnWestonShown, ACompositorThatSaysWhatCannotBeReadAsItStartsEndsItWithOne
             EXPECT_TRUE(proxy.cut());
             // In libwayland's words for what it could not read: the error it
             // keeps is whatever call failed last.
-            const std::string said = program.errors();
+            const std::string said = libdecor ? withoutLibdecorsWords(program.errors()) : program.errors();
             EXPECT_EQ(said.rfind("vorlan: lost the connection to the Wayland compositor at WAYLAND_DISPLAY=" +
                                      proxy.socket() + ": libwayland gave up on it: ",
                                  0),
