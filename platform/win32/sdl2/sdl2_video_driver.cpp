@@ -82,12 +82,16 @@ VideoDriverChoice driversFromEnvironment() {
     return choice;
 }
 
-// SDL uses libdecor only where the compositor draws no frames itself
-// (xdg-decoration), unless told to prefer it.
+// libdecor draws the frame only where the compositor draws none itself
+// (xdg-decoration), unless SDL is told to prefer it.
+// NOTE: where the compositor draws frames, libdecor is turned off: SDL 2.32
+// starts it wherever its own first look missed the compositor's
+// decorations (a read that failed), and libdecor then says its own words
+// on the connection that failed.
 SdlStart withLibdecorWhereItLoads(bool compositorDrawsFrames) {
-    const bool libdecorUsed = SDL_GetHintBoolean("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", SDL_TRUE) &&
-                              (!compositorDrawsFrames || SDL_GetHintBoolean("SDL_VIDEO_WAYLAND_PREFER_LIBDECOR", SDL_FALSE));
-    if (!libdecorUsed) return SdlStart::AsItIs;
+    if (!SDL_GetHintBoolean("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", SDL_TRUE)) return SdlStart::AsItIs;
+    if (compositorDrawsFrames && !SDL_GetHintBoolean("SDL_VIDEO_WAYLAND_PREFER_LIBDECOR", SDL_FALSE))
+        return SdlStart::WithoutLibdecor;
     return wayland::libdecorCanDrawFrames() ? SdlStart::AsItIs : SdlStart::WithoutLibdecor;
 }
 
