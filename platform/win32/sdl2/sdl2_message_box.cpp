@@ -8,10 +8,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <iterator>
 #include <cstring>
 #include <optional>
 #include <string>
+
+#include "sdl2_fault_handlers.h"
 
 namespace win32 {
 
@@ -70,24 +71,7 @@ private:
 // NOTE: a failure's box comes after its line. SDL 2.32's Wayland box
 // crashed where memory ran short; a fault while it shows ends the program
 // with 1, as the box would have, not with the fault.
-class FaultsEndTheFailure {
-public:
-    FaultsEndTheFailure() {
-        struct sigaction ending = {};
-        ending.sa_handler = [](int) { _exit(1); };
-        sigemptyset(&ending.sa_mask);
-        for (std::size_t i = 0; i < std::size(faults); ++i) sigaction(faults[i], &ending, &m_before[i]);
-    }
-    ~FaultsEndTheFailure() {
-        for (std::size_t i = 0; i < std::size(faults); ++i) sigaction(faults[i], &m_before[i], nullptr);
-    }
-    FaultsEndTheFailure(const FaultsEndTheFailure&) = delete;
-    FaultsEndTheFailure& operator=(const FaultsEndTheFailure&) = delete;
-
-private:
-    static constexpr int faults[] = {SIGSEGV, SIGBUS, SIGABRT};
-    struct sigaction m_before[std::size(faults)];
-};
+void endAsTheFailureDoes(int) { _exit(1); }
 
 // The driver SDL started, if it is one of these two.
 bool runsOn(const char* driver) {
@@ -106,7 +90,8 @@ void showSdlMessageBox(const std::string& utf8Caption, const std::string& utf8Te
     const SetWhileTheBoxShows gtk("GDK_BACKEND", onWayland ? "wayland" : "x11");
     const std::optional<SetWhileTheBoxShows> noXDisplay =
         onWayland ? std::make_optional<SetWhileTheBoxShows>("DISPLAY", nullptr) : std::nullopt;
-    const std::optional<FaultsEndTheFailure> saidAlready = error ? std::make_optional<FaultsEndTheFailure>() : std::nullopt;
+    const std::optional<FaultsHandled> saidAlready =
+        error ? std::make_optional<FaultsHandled>(endAsTheFailureDoes) : std::nullopt;
     SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, utf8Caption.c_str(),
                              utf8Text.c_str(), owner);
 }

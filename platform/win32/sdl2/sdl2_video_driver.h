@@ -39,9 +39,9 @@ enum class SdlStart { No, AsItIs, WithoutLibdecor };
 // compositor that does not answer (stopped, hung: SDL would wait for ever)
 // or refuses, nor on a compositor that has no seat where this SDL would
 // crash; why not goes into `notStarted`. On Wayland, without libdecor where
-// SDL would use it and it cannot draw frames here (wayland/libdecor.h). An
-// X server's answer comes on a connection `held` keeps, to be let go once
-// SDL has its own.
+// the compositor draws the frames, or where libdecor cannot draw them here
+// (wayland/libdecor.h). An X server's answer comes on a connection `held`
+// keeps, to be let go once SDL has its own.
 SdlStart howSdlMayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, x11::Connection& held);
 
 // The SDL the program runs with, as "2.26.5".

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -37,8 +38,7 @@ std::atomic<int> compositorSocket{-1};
 Failure lost;
 Failure givenUpWith;
 std::atomic<bool> givenUp{false};
-struct sigaction before[3];
-constexpr int faults[] = {SIGSEGV, SIGBUS, SIGABRT};
+const FaultsHandled* faultsTaken = nullptr;
 
 bool hungUp(int socket) {
     pollfd end = {socket, POLLRDHUP, 0};
@@ -70,8 +70,8 @@ void onFault(int signal) {
         nanosleep(&aTurn, nullptr);
     }
     if (lostNow()) sayLostAndEnd();
-    for (std::size_t i = 0; i < std::size(faults); ++i)
-        if (faults[i] == signal) sigaction(signal, &before[i], nullptr);
+    if (faultsTaken) faultsTaken->giveBack(signal);
+    else std::signal(signal, SIG_DFL);
     // Back to where it faulted, which faults again under the old handler.
 }
 
@@ -117,10 +117,7 @@ StartGuard::StartGuard() {
         compositorSocket = fcntl(connection, F_DUPFD_CLOEXEC, 0);
     }
     lookForSdlsConnection();
-    struct sigaction handler = {};
-    handler.sa_handler = onFault;
-    sigemptyset(&handler.sa_mask);
-    for (std::size_t i = 0; i < std::size(faults); ++i) sigaction(faults[i], &handler, &before[i]);
+    faultsTaken = &m_faults.emplace(onFault);
     // Without a thread to spare (a limit on processes) the faults are still
     // caught; a spin is not.
     try {
@@ -132,7 +129,8 @@ StartGuard::StartGuard() {
 StartGuard::~StartGuard() {
     m_stop = true;
     if (m_watcher.joinable()) m_watcher.join();
-    for (std::size_t i = 0; i < std::size(faults); ++i) sigaction(faults[i], &before[i], nullptr);
+    m_faults.reset();
+    faultsTaken = nullptr;
     forgetSdlsConnection();
     // A connection SDL never took (its Wayland driver did not get that far).
     if (const char* left = std::getenv("WAYLAND_SOCKET"); !m_handedOver.empty() && left && m_handedOver == left) {

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
+
+#include "sdl2_fault_handlers.h"
 
 namespace win32::wayland {
 
@@ -30,6 +33,7 @@ private:
     std::string m_displayName;  // WAYLAND_DISPLAY's, for the line
     std::string m_handedOver;  // the descriptor given to SDL in WAYLAND_SOCKET
     std::atomic<bool> m_stop{false};
+    std::optional<FaultsHandled> m_faults;
     std::thread m_watcher;
 };
 
