@@ -22,8 +22,7 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
              std::chrono::microseconds interval = std::chrono::milliseconds(2));
 
 // For the GL paths: Mesa's drivers, loaded and unloaded behind SDL's renderer,
-// and libdecor's fonts leak what LeakSanitizer cannot even name once the
-// driver is gone. Leaks of our own are looked for on the other paths.
+// leak what LeakSanitizer cannot even name once the driver is gone. Leaks of our own are looked for on the other paths.
 constexpr const char* thirdPartyLeaksIgnored = "ASAN_OPTIONS=detect_leaks=0";
 
 struct Launch {

@@ -290,6 +290,52 @@ void XDesktop::pressKey(XWindow window, const char* key) {
     XSync(m_display, False);
 }
 
+namespace {
+
+// Long enough for a compositor nested in the window to take each step as a
+// step of its own: a motion, a press, a release.
+constexpr std::chrono::milliseconds pointerStep{60};
+
+}  // namespace
+
+void XDesktop::movePointer(XWindow window, int x, int y) {
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(m_display, -1, rootX, rootY, CurrentTime);
+    XSync(m_display, False);
+    std::this_thread::sleep_for(pointerStep);
+}
+
+void XDesktop::pressButton(bool down) {
+    XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime);
+    XSync(m_display, False);
+    std::this_thread::sleep_for(pointerStep);
+}
+
+void XDesktop::point(XWindow window, int x, int y) {
+    const auto [width, height] = size(window);
+    movePointer(window, width + 1, height / 2);
+    movePointer(window, x, y);
+}
+
+void XDesktop::click(XWindow window, int x, int y, int times) {
+    point(window, x, y);
+    for (int i = 0; i < times; ++i) {
+        pressButton(true);
+        pressButton(false);
+    }
+}
+
+void XDesktop::drag(XWindow window, int fromX, int fromY, int toX, int toY) {
+    point(window, fromX, fromY);
+    pressButton(true);
+    constexpr int steps = 8;
+    for (int step = 1; step <= steps; ++step)
+        movePointer(window, fromX + (toX - fromX) * step / steps, fromY + (toY - fromY) * step / steps);
+    pressButton(false);
+}
+
 void XDesktop::coverAndUncover(XWindow window) {
     const auto [width, height] = size(window);
     int x = 0, y = 0;

@@ -62,6 +62,16 @@ public:
     // A key pressed and released on the keyboard, the window raised and
     // focused first: `key` is an X keysym name ("Return").
     void pressKey(XWindow window, const char* key);
+    // The pointer's first button pressed and let go at (x, y) of the window
+    // (twice, a double click), and dragged from one point to another, as
+    // the mouse would: through XTest, in steps. Each begins with the pointer
+    // coming into the window from beside it, which the screen needs room
+    // for: a compositor nested in the window (weston's X11 output) takes
+    // the pointer's place as it enters, and counts its motion from there.
+    void click(XWindow window, int x, int y, int times = 1);
+    void drag(XWindow window, int fromX, int fromY, int toX, int toY);
+    // The pointer brought to (x, y) of the window, and left there.
+    void point(XWindow window, int x, int y);
     // Another window over this one, shown and taken away again: X keeps
     // nothing of what it hid, so the program has to show its picture anew.
     void coverAndUncover(XWindow window);
@@ -90,6 +100,8 @@ private:
     std::string titleOf(XWindow window);
     void sendToRoot(XWindow window, const char* message, long source);
     std::optional<Image> grab(XWindow window, int x, int y, int width, int height);
+    void movePointer(XWindow window, int x, int y);
+    void pressButton(bool down);
 
     Display* m_display;
 };

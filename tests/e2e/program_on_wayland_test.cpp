@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <regex>
@@ -225,24 +227,13 @@ protected:
             return picture && !clientAreaIn(*picture);
         }, 10s));
     }
-    // The program on weston through `proxy`, with libdecor drawing the frame
-    // or without, and no box to say a failure in.
-    Launch throughProxy(const CuttingWaylandProxy& proxy, bool libdecor) const {
+    // The program on weston through `proxy`, with no box to say a failure in.
+    Launch throughProxy(const CuttingWaylandProxy& proxy) const {
         return {.command = {VORLAN_PROGRAM},
                 .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + proxy.socket(),
-                                     "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
-                                     std::string("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=") + (libdecor ? "1" : "0"),
-                                     pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
+                                     "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(), pathWhere(Zenity::Missing),
+                                     thirdPartyLeaksIgnored},
                 .unsetEnvironment = {"DISPLAY", "WAYLAND_DEBUG"}};
-    }
-    // NOTE: libdecor 0.2 (Debian 13's) says these as its plugin fails on a
-    // connection that is gone, before the program can say anything.
-    static std::string withoutLibdecorsWords(std::string said) {
-        for (const char* line : {"libdecor-cairo-WARNING: Could not get required globals\n",
-                                 "Failed to load plugin 'libdecor-cairo.so': failed to init\n",
-                                 "No plugins found, falling back on no decorations\n"})
-            if (const auto at = said.find(line); at != std::string::npos) said.erase(at, std::strlen(line));
-        return said;
     }
     OwnWeston weston{OwnWeston::Output::XWindow, outputWidth, outputHeight};
     XDesktop desktop;
@@ -469,10 +460,10 @@ TEST_F(OnWestonShown, WithoutALibrarysDataItSaysSoInOneLineOfItsOwnOrShowsTheSce
 
 // A compositor that drops the program while it starts (it crashed, or
 // dropped the client): the connection cut after the compositor's first N
-// messages, on the program's own first look at it, or on SDL's, with
-// libdecor drawing the frame and without. Each ends with 1 and one line of
-// the program's, within a few seconds: no crash of SDL's or libdecor's, no
-// wait spinning on the dead connection, no reason that blames EGL.
+// messages, on the program's own first look at it, or on SDL's, before the
+// window and its frame are made and as they are. Each ends with 1 and one
+// line of the program's, within a few seconds: no crash of SDL's, no wait
+// spinning on the dead connection, no reason that blames EGL.
 TEST_F(OnWestonShown, ACompositorThatDropsTheProgramAsItStartsEndsItWithOneAndALine) {
     const std::string proxied = "WAYLAND_DISPLAY=wayland-cutting-proxy";
     const struct {
@@ -484,22 +475,21 @@ TEST_F(OnWestonShown, ACompositorThatDropsTheProgramAsItStartsEndsItWithOneAndAL
                            " closed the connection as the program started)\n"},
         // Its reason is the start's, or, where SDL got past the start first
         // (SDL 2.32 does, sooner), libwayland's.
-        {1, {0, 1, 2, 3, 8, 16, 32, 48, 64, 96, 128}, "vorlan: lost the connection to the Wayland compositor at " + proxied + ": "},
+        {1, {0, 1, 2, 3, 8, 16, 32, 48, 64, 96, 128, 160, 192}, "vorlan: lost the connection to the Wayland compositor at " + proxied + ": "},
     };
     for (const auto& c : cases)
-        for (const int messages : c.messages)
-            for (const bool libdecor : {true, false}) {
-                SCOPED_TRACE("connection " + std::to_string(c.connection) + " cut after " + std::to_string(messages) +
-                             " messages" + (libdecor ? ", libdecor" : ", no libdecor"));
-                CuttingWaylandProxy proxy(weston.runtimeDirectory(), weston.socket(), c.connection, messages);
-                ASSERT_TRUE(proxy.listening());
-                LaunchedProgram program(throughProxy(proxy, libdecor));
-                EXPECT_EQ(program.exitCode(15s), 1);
-                EXPECT_TRUE(proxy.cut());
-                const std::string said = libdecor ? withoutLibdecorsWords(program.errors()) : program.errors();
-                EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
-                EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-            }
+        for (const int messages : c.messages) {
+            SCOPED_TRACE("connection " + std::to_string(c.connection) + " cut after " + std::to_string(messages) +
+                         " messages");
+            CuttingWaylandProxy proxy(weston.runtimeDirectory(), weston.socket(), c.connection, messages);
+            ASSERT_TRUE(proxy.listening());
+            LaunchedProgram program(throughProxy(proxy));
+            EXPECT_EQ(program.exitCode(15s), 1);
+            EXPECT_TRUE(proxy.cut());
+            const std::string said = program.errors();
+            EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
 }
 
 // A compositor that sends, as the program starts, what libwayland cannot
@@ -510,26 +500,24 @@ TEST_F(OnWestonShown, ACompositorThatDropsTheProgramAsItStartsEndsItWithOneAndAL
 // on the connection libwayland has given up on, the line in libwayland's
 // words for what it could not read.
 TEST_F(OnWestonShown, ACompositorThatSaysWhatCannotBeReadAsItStartsEndsItWithOneAndALine) {
-    for (const int messages : {0, 1, 2, 3, 8, 16, 32, 48, 64, 96, 128})
-        for (const bool libdecor : {true, false}) {
-            SCOPED_TRACE("unreadable after " + std::to_string(messages) + " messages" +
-                         (libdecor ? ", libdecor" : ", no libdecor"));
-            CuttingWaylandProxy proxy(weston.runtimeDirectory(), weston.socket(), 1, messages,
-                                      CuttingWaylandProxy::Cut::Unreadable);
-            ASSERT_TRUE(proxy.listening());
-            LaunchedProgram program(throughProxy(proxy, libdecor));
-            EXPECT_EQ(program.exitCode(15s), 1);
-            EXPECT_TRUE(proxy.cut());
-            // In libwayland's words for what it could not read: the error it
-            // keeps is whatever call failed last.
-            const std::string said = libdecor ? withoutLibdecorsWords(program.errors()) : program.errors();
-            EXPECT_EQ(said.rfind("vorlan: lost the connection to the Wayland compositor at WAYLAND_DISPLAY=" +
-                                     proxy.socket() + ": libwayland gave up on it: ",
-                                 0),
-                      0u)
-                << said;
-            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-        }
+    for (const int messages : {0, 1, 2, 3, 8, 16, 32, 48, 64, 96, 128, 160, 192}) {
+        SCOPED_TRACE("unreadable after " + std::to_string(messages) + " messages");
+        CuttingWaylandProxy proxy(weston.runtimeDirectory(), weston.socket(), 1, messages,
+                                  CuttingWaylandProxy::Cut::Unreadable);
+        ASSERT_TRUE(proxy.listening());
+        LaunchedProgram program(throughProxy(proxy));
+        EXPECT_EQ(program.exitCode(15s), 1);
+        EXPECT_TRUE(proxy.cut());
+        // In libwayland's words for what it could not read: the error it
+        // keeps is whatever call failed last.
+        const std::string said = program.errors();
+        EXPECT_EQ(said.rfind("vorlan: lost the connection to the Wayland compositor at WAYLAND_DISPLAY=" +
+                                 proxy.socket() + ": libwayland gave up on it: ",
+                             0),
+                  0u)
+            << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 // A compositor that ends the program's connection with a protocol error
@@ -556,12 +544,10 @@ TEST_F(OnWestonShown, AProtocolErrorEndsTheProgramWithOneLineThatSaysIt) {
         << said;
 }
 
-// Limits a shell sets before it starts the program, with libdecor drawing
-// the frame as SDL does by default: too few descriptors end it with 1 and
-// one line of its own (no spin, no libdecor's or libwayland's words), and a
-// soft limit it can raise shows the scene; a
-// file-size limit that libdecor's frame crosses still shows the scene, with
-// nothing said; one the picture itself crosses is the reason the device
+// Limits a shell sets before it starts the program, its frame drawn by the
+// program: too few descriptors end it with 1 and one line of its own (no
+// spin, no libwayland's words), and a soft limit it can raise shows the
+// scene; a file-size limit the picture crosses is the reason the device
 // cannot be made, no crash of Mesa's.
 TEST_F(OnWestonShown, UnderALimitItShowsTheSceneOrSaysWhyInOneLine) {
     const struct {
@@ -570,8 +556,7 @@ TEST_F(OnWestonShown, UnderALimitItShowsTheSceneOrSaysWhyInOneLine) {
         std::string said;  // how the line begins
     } cases[] = {
         {"ulimit -Sn 6", true, ""},  // a soft limit the program can raise
-        // sh's blocks are 512 bytes: the 800 x 600 picture takes 1875 KB,
-        // libdecor's frame 2226 KB.
+        // sh's blocks are 512 bytes: the 800 x 600 picture takes 1875 KB.
         {"ulimit -f 4000", true, ""},
         {"ulimit -f 1000", false,
          "vorlan: cannot create the Direct3D 9 device: D3DERR_NOTAVAILABLE (0x8876086A): cannot present to the window: "
@@ -625,8 +610,8 @@ TEST_F(OnWestonShown, UnderALimitItShowsTheSceneOrSaysWhyInOneLine) {
 }
 
 // A limit on processes (ulimit -u) that leaves no thread, one, or two to
-// spare: libdecor's cairo plugin would have GLib abort the program (SIGTRAP)
-// as Pango starts its fonts' threads. The scene shows, and nothing is said.
+// spare (libdecor's cairo plugin had GLib abort the program there, as Pango
+// started its fonts' threads): the scene shows, and nothing is said.
 // Root is held to no such limit: the program runs as nobody.
 TEST_F(OnWestonShown, UnderALimitOnProcessesItShowsTheScene) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can run the program as another user, held to the limit";
@@ -654,56 +639,130 @@ TEST_F(OnWestonShown, UnderALimitOnProcessesItShowsTheScene) {
     std::filesystem::remove_all(home);
 }
 
-// SDL's default on a compositor that draws no frames: libdecor draws one,
-// in surfaces of its own beside the window's (subsurfaces), the program's
-// own load of its plugins notwithstanding (from where Debian's libdecor
-// looks). Without it, SDL makes no subsurface for the window.
-TEST_F(OnWestonShown, TheWindowHasLibdecorsFrame) {
-    LaunchedProgram program({.command = {VORLAN_PROGRAM},
-                             .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
-                                                  "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(), "WAYLAND_DEBUG=client",
-                                                  pathWhere(Zenity::Missing), thirdPartyLeaksIgnored},
-                             .unsetEnvironment = {"DISPLAY", "LIBDECOR_PLUGIN_DIR", "SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR"}});
-    ASSERT_TRUE(showsTheProgram());
-    program.kill(SIGTERM);
-    EXPECT_EQ(program.exitCode(5s), 0);
-    // wl_subcompositor@N, or from libwayland 1.23 on wl_subcompositor#N.
-    EXPECT_TRUE(std::regex_search(program.errors(), std::regex(R"(wl_subcompositor[@#]\d+\.get_subsurface\()")))
-        << "no frame of libdecor's";
+// The frame around the client area in a picture of an output: the bar's
+// band right above it, and the border's column left of it.
+struct FrameSeen {
+    bool bar = false;          // of one colour at both ends, not the scene's
+    bool lettersOnIt = false;  // other pixels in the band, left of its buttons
+    bool border = false;       // of the bar's colour, beside the client area
+};
+
+FrameSeen frameAround(const Image& output, const PlaceInPicture& client, int scale) {
+    constexpr int barHeight = 24, buttons = 3;
+    const int barY = client.y - barHeight / 2 * scale;
+    if (barY < 0) return {};
+    const std::uint32_t colour = output.at(client.x + 2 * scale, barY);
+    FrameSeen seen;
+    seen.bar = colour != pictures::yellow && output.at(client.x + client.width - 2 * scale, client.y - 2 * scale) == colour;
+    int others = 0;
+    for (int y = client.y - 20 * scale; y < client.y - 4 * scale; ++y)
+        for (int x = client.x; x < client.x + client.width - buttons * barHeight * scale; ++x)
+            others += output.at(x, y) != colour;
+    seen.lettersOnIt = others > 100 * scale * scale;
+    const int borderX = client.x - 2 * scale;
+    seen.border = borderX >= 0 && output.at(borderX, client.y + client.height / 2) == colour;
+    return seen;
 }
 
-// A plugin of libdecor's that cannot be loaded (a broken file, one of
-// another release, its libraries missing), or none at all: libdecor would
-// say so in its own words, and draw no frame. The window goes without
-// libdecor, shows the scene, and nothing is said.
-TEST_F(OnWestonShown, LibdecorsPluginsThatCannotLoadLeaveTheWindowWithoutItsFrameSayingNothing) {
-    char broken[] = "/tmp/vorlan-libdecor-XXXXXX";
-    ASSERT_NE(mkdtemp(broken), nullptr);
-    std::ofstream(std::string(broken) + "/libdecor-broken.so") << "not a shared object";
-    char empty[] = "/tmp/vorlan-libdecor-XXXXXX";
-    ASSERT_NE(mkdtemp(empty), nullptr);
-    const std::string installed = "/usr/lib/" + std::string(VORLAN_MULTIARCH) + "/libdecor/plugins-1";
+// Where the compositor draws no frames, as weston, the window has the
+// program's own: a bar above the client area with the title's letters, and
+// a border. By it a person moves the window, maximises it with a double
+// click (the bar then over the top of the client area, and no border) and
+// restores it with its button, resizes it from a corner (the scene's
+// proportions kept), and closes it with its button: 0, nothing said. At
+// scales 1 and 2 (the frame drawn in the output's pixels), and with SDL told
+// to prefer libdecor, which the program's frame stands in for.
+TEST(OnWestonWithTheProgramsFrame, APersonMovesMaximisesRestoresResizesAndClosesTheWindowByIt) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display for weston to show its output on";
     const struct {
         const char* what;
-        std::string directories;
+        int scale;
+        std::vector<std::string> environment;
     } cases[] = {
-        {"a broken plugin alone", broken},
-        {"a broken plugin beside the installed one", installed + ":" + broken},
-        {"no plugin", empty},
-        {"a directory that is missing", std::string(empty) + "/missing"},
+        {"SDL's defaults", 1, {}},
+        {"at scale 2", 2, {}},
+        {"SDL told to prefer libdecor", 1,
+         {"SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=1", "SDL_VIDEO_WAYLAND_PREFER_LIBDECOR=1"}},
     };
+    constexpr int outputWidth = 1200, outputHeight = 900, bar = 24;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        LaunchedProgram program({.command = {VORLAN_PROGRAM},
-                                 .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
-                                                      "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(),
-                                                      "LIBDECOR_PLUGIN_DIR=" + c.directories, pathWhere(Zenity::Missing),
-                                                      thirdPartyLeaksIgnored},
-                                 .unsetEnvironment = {"DISPLAY"}});
-        expectShownAndClosedInSilence(program);
+        const int s = c.scale;
+        // Room beside the output for the pointer to come into it from.
+        OwnXServer server(24, outputWidth * s + 64, outputHeight * s);
+        ASSERT_TRUE(server.ready());
+        XDesktop desktop(server.display().c_str());
+        ASSERT_TRUE(desktop.open());
+        OwnWeston weston(OwnWeston::Output::XWindow, outputWidth, outputHeight, s, server.display());
+        ASSERT_TRUE(weston.ready()) << "weston did not start; see its log in " << weston.runtimeDirectory();
+        XWindow output = 0;
+        ASSERT_TRUE(waitFor([&] { return (output = desktop.find(OwnWeston::outputTitle)) != 0; }, 10s));
+        Launch launch{.command = {VORLAN_PROGRAM},
+                      .extraEnvironment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
+                                           "XDG_RUNTIME_DIR=" + weston.runtimeDirectory(), pathWhere(Zenity::Missing),
+                                           thirdPartyLeaksIgnored},
+                      .unsetEnvironment = {"DISPLAY", "SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR",
+                                           "SDL_VIDEO_WAYLAND_PREFER_LIBDECOR"}};
+        launch.extraEnvironment.insert(launch.extraEnvironment.end(), c.environment.begin(), c.environment.end());
+        LaunchedProgram program(launch);
+        // The client area once `accept` holds for it, the pointer out of its
+        // way on weston's panel (weston draws it where it was last).
+        std::optional<PlaceInPicture> client;
+        std::optional<Image> picture;
+        const auto clientOnce = [&](const std::function<bool(const Image&, const PlaceInPicture&)>& accept) {
+            desktop.point(output, outputWidth * s / 2, 1);
+            const auto accepted = [&](const Image& seen) { return (client = clientAreaPlaceIn(seen)) && accept(seen, *client); };
+            picture = pictureOnce(desktop, output, accepted, 15s);
+            return picture && accepted(*picture);
+        };
+        // `width` x `height` of the output's pixels, give or take one of the program's.
+        const auto sized = [s](const PlaceInPicture& place, int width, int height) {
+            return std::abs(place.width - width * s) <= s && std::abs(place.height - height * s) <= s;
+        };
+        // At that size, in the frame: its bar with the letters, and its border.
+        const auto framedAt = [&](int width, int height) {
+            return [&, width, height](const Image& seen, const PlaceInPicture& place) {
+                const FrameSeen frame = frameAround(seen, place, s);
+                return sized(place, width, height) && frame.bar && frame.lettersOnIt && frame.border;
+            };
+        };
+        const auto save = [&](const char* name) { return picture ? pictures::save(*picture, name) : "no picture"; };
+        ASSERT_TRUE(clientOnce(framedAt(800, 600))) << save("wayland-frame") << program.errors();
+
+        // Moved by the bar, towards the output's middle.
+        const PlaceInPicture before = *client;
+        const int dx = (before.x > 200 * s ? -40 : 40) * s, dy = (before.y > 180 * s ? -40 : 40) * s;
+        desktop.drag(output, before.x + 100 * s, before.y - bar / 2 * s, before.x + 100 * s + dx,
+                     before.y - bar / 2 * s + dy);
+        EXPECT_TRUE(clientOnce([&](const Image& seen, const PlaceInPicture& moved) {
+            return std::abs(moved.x - (before.x + dx)) <= s && std::abs(moved.y - (before.y + dy)) <= s &&
+                   framedAt(800, 600)(seen, moved);
+        })) << "not moved: " << save("wayland-frame-moved");
+
+        // Maximised by a double click on the bar: as wide as the output, the
+        // bar over the client area's top, no border; restored by its button.
+        desktop.click(output, client->x + 100 * s, client->y - bar / 2 * s, 2);
+        ASSERT_TRUE(clientOnce([&](const Image& seen, const PlaceInPicture& maximized) {
+            const FrameSeen frame = frameAround(seen, maximized, s);
+            return maximized.width == outputWidth * s && maximized.height > 600 * s && frame.bar &&
+                   frame.lettersOnIt && !frame.border;
+        })) << "not maximised: " << save("wayland-frame-maximised");
+        desktop.click(output, client->x + client->width - bar * 3 / 2 * s, client->y - bar / 2 * s);
+        ASSERT_TRUE(clientOnce(framedAt(800, 600))) << "not restored: " << save("wayland-frame-restored");
+
+        // Resized from the border's bottom right corner: the scene keeps its proportions.
+        const int cornerX = client->x + client->width + 2 * s, cornerY = client->y + client->height + 2 * s;
+        desktop.drag(output, cornerX, cornerY, cornerX - 100 * s, cornerY - 60 * s);
+        EXPECT_TRUE(clientOnce(framedAt(700, 540))) << "not resized: " << save("wayland-frame-resized");
+        if (const auto resized = clientAreaIn(*picture)) {
+            EXPECT_TRUE(showsTheScene(*resized));
+        }
+
+        // Closed by the bar's button.
+        desktop.click(output, client->x + client->width - bar / 2 * s, client->y - bar / 2 * s);
+        EXPECT_EQ(program.exitCode(10s), 0);
+        EXPECT_EQ(program.errors(), "");
     }
-    std::filesystem::remove_all(broken);
-    std::filesystem::remove_all(empty);
 }
 
 TEST_F(OnWestonShown, AConnectionHandedOverInWaylandSocketIsTaken) {
@@ -835,7 +894,7 @@ pid_t childNamed(pid_t parent, const std::string& name) {
 // own: zenity's GTK says its words elsewhere. Nothing can present: EGL is
 // given no driver (without which SDL 2.26 makes no Wayland window at all),
 // and a file-size limit below the window's 1.9 MB keeps memory from being
-// shared with the compositor (libdecor's frame, larger still, is left out).
+// shared with the compositor.
 TEST(OnWestonWithAFailureBox, TheBoxEndsWithTheProgramAndOneLineIsSaid) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display for weston to show its output on";
     enum class Then { CloseSignal, CompositorDies, NoBox };

@@ -33,6 +33,7 @@ namespace win32 {
 Sdl2WindowBackend::~Sdl2WindowBackend() {
     for (auto& [window, record] : m_windows) {
         record.presenters.drop();  // before its window
+        record.decoration.reset();
         SDL_DestroyWindow(record.sdl);
     }
     if (m_open) SDL_Quit();
@@ -72,7 +73,9 @@ std::optional<Failure> Sdl2WindowBackend::open() {
         x11::Connection held;  // let go once SDL has a connection of its own, or has failed to
         const SdlStart start = howSdlMayStart(attempt, notStarted, held);
         if (start == SdlStart::No) continue;
-        if (start == SdlStart::WithoutLibdecor) SDL_SetHint("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", "0");
+        // The window's frame, where the compositor draws none, is the
+        // program's own (wayland/decoration.h).
+        SDL_SetHintWithPriority("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", "0", SDL_HINT_OVERRIDE);
         // Over an SDL_VIDEODRIVER that is set but empty, which SDL would take
         // as leave to try every driver it has.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, attempt.driver.c_str(), SDL_HINT_OVERRIDE);
@@ -166,6 +169,7 @@ void Sdl2WindowBackend::destroyWindow(HWND window) {
     Window* record = find(window);
     if (!record) return;
     record->presenters.drop();  // before its window
+    record->decoration.reset();
     SDL_DestroyWindow(record->sdl);
     // The server's answers to destroying a window another client destroyed
     // first are errors, to be read while the watch is still there to take
@@ -207,6 +211,8 @@ void Sdl2WindowBackend::showWindow(HWND window, ShowState state, std::uint32_t b
             SDL_MaximizeWindow(record->sdl);
             break;
     }
+    if (m_wayland && !std::exchange(record->decorationAsked, true))
+        record->decoration = wayland::Decoration::around(record->sdl, record->title);
     // The class background shows until the program first presents.
     if (!record->presented)
         if (Sdl2Presenter* presenter = presenterOf(*record)) presenter->fill(background);
@@ -326,8 +332,11 @@ void Sdl2WindowBackend::pollEvents(std::vector<WindowEvent>& events) {
             default: break;
         }
     }
-    for (auto& [window, record] : m_windows)
+    for (auto& [window, record] : m_windows) {
         if (Sdl2Presenter* presenter = record.presenters.inUse()) presenter->giveBackUnusedMemory();
+        if (record.decoration && record.decoration->closeAsked())
+            events.push_back({WindowEvent::Kind::CloseRequested, window, {}});
+    }
     // A window another client destroyed is closed, as far as the person is
     // concerned: the program hears it as a close, once.
     for (auto& [window, record] : m_windows)

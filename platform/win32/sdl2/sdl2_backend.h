@@ -7,6 +7,7 @@
 
 #include "sdl2_compose_table.h"
 #include "sdl2_presenter_chain.h"
+#include "wayland/decoration.h"
 #include "wayland/start_guard.h"
 #include "x11/refresh.h"
 #include "win32_window_backend.h"
@@ -47,6 +48,10 @@ private:
         bool closedByAnother = false;  // destroyed by another X client, and said to be closed
         Sdl2PresenterChain presenters;  // picked at the first need
         bool presented = false;
+        // On Wayland, where the compositor draws no frame: made as the
+        // window is first shown, since SDL gives a hidden window no role.
+        std::unique_ptr<wayland::Decoration> decoration;
+        bool decorationAsked = false;
     };
     Window* find(HWND window);
     // Whether the display server may have said anything since SDL last looked.

@@ -15,7 +15,8 @@ NativeWindow nativeWindowOf(SDL_Window* window) {
                     .x11Window = info.info.x11.window};
         case SDL_SYSWM_WAYLAND:
             return {.server = NativeWindow::Server::Wayland, .waylandDisplay = info.info.wl.display,
-                    .waylandSurface = info.info.wl.surface};
+                    .waylandSurface = info.info.wl.surface, .xdgSurface = info.info.wl.xdg_surface,
+                    .xdgToplevel = info.info.wl.xdg_toplevel};
         default: return {};
     }
 }

@@ -7,6 +7,8 @@ struct SDL_Window;
 struct _XDisplay;
 struct wl_display;
 struct wl_surface;
+struct xdg_surface;
+struct xdg_toplevel;
 
 namespace win32 {
 
@@ -17,6 +19,10 @@ struct NativeWindow {
     unsigned long x11Window = 0;
     wl_display* waylandDisplay = nullptr;
     wl_surface* waylandSurface = nullptr;
+    // The shell's roles of the surface, while the window is shown (SDL
+    // gives a hidden one none).
+    xdg_surface* xdgSurface = nullptr;
+    xdg_toplevel* xdgToplevel = nullptr;
 };
 
 NativeWindow nativeWindowOf(SDL_Window* window);

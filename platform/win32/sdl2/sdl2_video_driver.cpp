@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "wayland/libdecor.h"
 #include "wayland/seat.h"
 #include "x11/server.h"
 #include "win32_failures.h"
@@ -82,19 +81,6 @@ VideoDriverChoice driversFromEnvironment() {
     return choice;
 }
 
-// libdecor draws the frame only where the compositor draws none itself
-// (xdg-decoration), unless SDL is told to prefer it.
-// NOTE: where the compositor draws frames, libdecor is turned off: SDL 2.32
-// starts it wherever its own first look missed the compositor's
-// decorations (a read that failed), and libdecor then says its own words
-// on the connection that failed.
-SdlStart withLibdecorWhereItLoads(bool compositorDrawsFrames) {
-    if (!SDL_GetHintBoolean("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", SDL_TRUE)) return SdlStart::AsItIs;
-    if (compositorDrawsFrames && !SDL_GetHintBoolean("SDL_VIDEO_WAYLAND_PREFER_LIBDECOR", SDL_FALSE))
-        return SdlStart::WithoutLibdecor;
-    return wayland::libdecorCanDrawFrames() ? SdlStart::AsItIs : SdlStart::WithoutLibdecor;
-}
-
 // NOTE: Xlib waits for ever for an X server that took the connection and
 // says nothing (stopped, hung, a tunnel whose far end is gone), deaf to close
 // signals, and prints a refusal's reason itself: the server is asked first,
@@ -124,7 +110,7 @@ bool mayStartOnX11(const VideoDriverAttempt& attempt, NoDriverStarted& notStarte
 }
 
 // NOTE: a Wayland start takes some nine descriptors at once; short of them
-// SDL 2.26 and libdecor crash or spin. A soft limit below this is raised as
+// SDL 2.26 crashes or spins. A soft limit below this is raised as
 // far as the hard one allows; a hard one below it is the reason said.
 constexpr rlim_t descriptorsForWayland = 16;
 
@@ -154,7 +140,7 @@ SdlStart howSdlMayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notS
     // NOTE: a connection handed over in WAYLAND_SOCKET can be used once, by
     // SDL; asking it anything first would spend it.
     const char* handedOver = SDL_getenv("WAYLAND_SOCKET");
-    if (handedOver && *handedOver) return withLibdecorWhereItLoads(false);
+    if (handedOver && *handedOver) return SdlStart::AsItIs;
     const std::string& place = attempt.place;
     // A socket's name that is not a path is looked for in XDG_RUNTIME_DIR:
     // without it there is nowhere to look, and libwayland would say so in a
@@ -166,9 +152,8 @@ SdlStart howSdlMayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notS
         return SdlStart::No;
     }
     if (!enoughDescriptorsForWayland(notStarted)) return SdlStart::No;
-    const wayland::CompositorAnswer answer = wayland::askCompositor(waylandPatience);
-    switch (answer.kind) {
-        case wayland::Compositor::WithSeat: return withLibdecorWhereItLoads(answer.drawsFrames);
+    switch (wayland::askCompositor(waylandPatience)) {
+        case wayland::Compositor::WithSeat: return SdlStart::AsItIs;
         case wayland::Compositor::Silent:
             notStarted.silentPlaces.push_back(place);
             return SdlStart::No;
@@ -177,7 +162,7 @@ SdlStart howSdlMayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notS
             return SdlStart::No;
         case wayland::Compositor::WithoutSeat: {
             std::string version;
-            if (!sdlCrashesWithoutASeat(version)) return withLibdecorWhereItLoads(answer.drawsFrames);
+            if (!sdlCrashesWithoutASeat(version)) return SdlStart::AsItIs;
             notStarted.reasons.push_back(wordsFor<Why::CompositorWithoutSeat>(place.c_str(), version.c_str()));
             return SdlStart::No;
         }

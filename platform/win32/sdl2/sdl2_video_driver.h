@@ -33,15 +33,13 @@ struct NoDriverStarted {
     std::string said() const;
 };
 
-enum class SdlStart { No, AsItIs, WithoutLibdecor };
+enum class SdlStart { No, AsItIs };
 
 // Whether SDL may be started on the driver: not on an X server or Wayland
 // compositor that does not answer (stopped, hung: SDL would wait for ever)
 // or refuses, nor on a compositor that has no seat where this SDL would
-// crash; why not goes into `notStarted`. On Wayland, without libdecor where
-// the compositor draws the frames, or where libdecor cannot draw them here
-// (wayland/libdecor.h). An X server's answer comes on a connection `held`
-// keeps, to be let go once SDL has its own.
+// crash; why not goes into `notStarted`. An X server's answer comes on a
+// connection `held` keeps, to be let go once SDL has its own.
 SdlStart howSdlMayStart(const VideoDriverAttempt& attempt, NoDriverStarted& notStarted, x11::Connection& held);
 
 // The SDL the program runs with, as "2.26.5".

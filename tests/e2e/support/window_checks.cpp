@@ -16,7 +16,7 @@ namespace {
 
 }  // namespace
 
-std::optional<Image> clientAreaIn(const Image& output) {
+std::optional<PlaceInPicture> clientAreaPlaceIn(const Image& output) {
     int left = output.width, right = -1, top = output.height, bottom = -1;
     for (int y = 0; y < output.height; ++y)
         for (int x = 0; x < output.width; ++x)
@@ -27,9 +27,15 @@ std::optional<Image> clientAreaIn(const Image& output) {
                 bottom = std::max(bottom, y);
             }
     if (right < 0) return std::nullopt;
-    Image area{right - left + 1, bottom - top + 1, {}};
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) area.pixels.push_back(output.at(x, y));
+    return PlaceInPicture{left, top, right - left + 1, bottom - top + 1};
+}
+
+std::optional<Image> clientAreaIn(const Image& output) {
+    const std::optional<PlaceInPicture> place = clientAreaPlaceIn(output);
+    if (!place) return std::nullopt;
+    Image area{place->width, place->height, {}};
+    for (int y = place->y; y < place->y + place->height; ++y)
+        for (int x = place->x; x < place->x + place->width; ++x) area.pixels.push_back(output.at(x, y));
     return area;
 }
 

@@ -25,8 +25,13 @@ namespace e2e {
 ::testing::AssertionResult sameColoursWithin(const Image& seen, const Image& drawn, int distance,
                                              const std::string& name);
 
-// The program's client area in a picture of a whole output: what is yellow
-// there, as nothing else is; none where nothing is.
+// Where the program's client area shows in a picture of a whole output:
+// what is yellow there, as nothing else is; none where nothing is.
+struct PlaceInPicture {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<PlaceInPicture> clientAreaPlaceIn(const Image& output);
+// Its pixels.
 std::optional<Image> clientAreaIn(const Image& output);
 
 // What the program shows in a client area of `width` x `height` of the

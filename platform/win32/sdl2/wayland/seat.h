@@ -7,15 +7,10 @@ namespace win32::wayland {
 
 enum class Compositor { WithSeat, WithoutSeat, Silent, ClosedConnection };
 
-struct CompositorAnswer {
-    Compositor kind;
-    bool drawsFrames = false;  // it offers to draw windows' frames itself (xdg-decoration)
-};
-
 // Whether the compositor at WAYLAND_DISPLAY advertises a seat (keyboards and
 // pointers come through one). Silent where it cannot be reached, or does not
 // answer within `patience` (stopped, hung), or a close signal came meanwhile;
 // ClosedConnection where it let the connection go before it answered.
-CompositorAnswer askCompositor(std::chrono::milliseconds patience);
+Compositor askCompositor(std::chrono::milliseconds patience);
 
 }  // namespace win32::wayland

@@ -22,6 +22,7 @@
 #include "sdl2_presenter.h"
 #include "sdl2_shared_memory.h"
 #include "wayland/buffer_size.h"
+#include "wayland/output_scale.h"
 #include "wayland/pixel_format.h"
 #include "wayland/roundtrip.h"
 #include "viewporter-client-protocol.h"
@@ -33,9 +34,6 @@ namespace {
 
 // As long as the compositor is given to answer when asked what it offers.
 constexpr std::chrono::seconds compositorPatience{1};
-
-// Past any screen made: an output's word is not taken beyond it.
-constexpr double largestScale = 8;
 
 // NOTE: a second viewport on a surface is a protocol error. SDL 2.26 makes
 // none for windows like ours, so the viewport is ours to make; SDL 2.32
@@ -205,23 +203,8 @@ private:
         SDL_GetWindowSize(m_window, &m_windowSize.width, &m_windowSize.height);
         if (m_windowSize.width <= 0 || m_windowSize.height <= 0) return nullptr;
         if (m_stretch == Stretch::Unavailable) return freeBuffer(m_windowSize);
-        const double scale = scaleOfTheWindowsOutput();
+        const double scale = outputScaleOf(m_window);
         return freeBuffer(bufferSizeFor(scaled(m_windowSize, scale), scaled(outputsTogether(), scale)));
-    }
-
-    // The output SDL has the window on, its own pixels over its logical
-    // ones: SDL lists a scaled output's own mode first, before its logical
-    // desktop, where the compositor has a viewporter. A window moved to
-    // another output follows it at its next frame.
-    // NOTE: a client that bound the outputs itself would be named in the
-    // surface's enter and leave events, which SDL's handlers take as theirs.
-    double scaleOfTheWindowsOutput() const {
-        const int display = SDL_GetWindowDisplayIndex(m_window);
-        SDL_DisplayMode own, logical;
-        if (display < 0 || SDL_GetDisplayMode(display, 0, &own) != 0 ||
-            SDL_GetDesktopDisplayMode(display, &logical) != 0 || logical.w <= 0)
-            return 1;
-        return std::clamp(double(own.w) / logical.w, 1.0, largestScale);
     }
 
     static ClientSize scaled(ClientSize size, double scale) {

@@ -1,0 +1,469 @@
+#include "wayland/decoration.h"
+
+#include <SDL.h>
+#include <linux/input-event-codes.h>
+#include <sys/mman.h>
+#include <wayland-client.h>
+#include <wayland-cursor.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+#include <optional>
+#include <utility>
+
+#include "sdl2_native_window.h"
+#include "sdl2_shared_memory.h"
+#include "viewporter-client-protocol.h"
+#include "wayland/bitmap_font.h"
+#include "wayland/decoration_layout.h"
+#include "wayland/decoration_painter.h"
+#include "wayland/output_scale.h"
+#include "wayland/pixel_format.h"
+#include "wayland/roundtrip.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace win32::wayland {
+
+namespace {
+
+constexpr std::chrono::seconds compositorPatience{1};
+// Two presses on the bar this close together are a double click.
+constexpr std::uint32_t doubleClickMs = 400;
+constexpr int cursorSize = 24;  // logical pixels, where XCURSOR_SIZE says none
+constexpr std::uint32_t pixelFormat = shmFormatFor(std::endian::native);
+
+struct Globals {
+    wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
+    wl_shm* shm = nullptr;
+    wl_seat* seat = nullptr;
+    wp_viewporter* viewporter = nullptr;
+    bool compositorDrawsFrames = false;
+    bool offersPixelFormat = everyCompositorOffers(pixelFormat);
+};
+
+template <typename Proxy>
+Proxy* bind(wl_registry* registry, uint32_t name, const wl_interface& interface, uint32_t offered, uint32_t wanted) {
+    return static_cast<Proxy*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
+}
+
+const wl_shm_listener formatListener = {
+    .format = [](void* data, wl_shm*, uint32_t format) {
+        if (format == pixelFormat) static_cast<Globals*>(data)->offersPixelFormat = true;
+    },
+};
+
+const wl_registry_listener registryListener = {
+    .global =
+        [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+            auto& g = *static_cast<Globals*>(data);
+            const auto is = [interface](const wl_interface& known) { return std::strcmp(interface, known.name) == 0; };
+            if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) g.compositorDrawsFrames = true;
+            if (!g.compositor && is(wl_compositor_interface))
+                g.compositor = bind<wl_compositor>(registry, name, wl_compositor_interface, version, 3);
+            else if (!g.subcompositor && is(wl_subcompositor_interface))
+                g.subcompositor = bind<wl_subcompositor>(registry, name, wl_subcompositor_interface, version, 1);
+            else if (!g.seat && is(wl_seat_interface))
+                g.seat = bind<wl_seat>(registry, name, wl_seat_interface, version, 3);
+            else if (!g.viewporter && is(wp_viewporter_interface))
+                g.viewporter = bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
+            else if (!g.shm && is(wl_shm_interface)) {
+                g.shm = bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
+                if (g.shm) wl_shm_add_listener(g.shm, &formatListener, &g);
+            }
+        },
+    .global_remove = [](void*, wl_registry*, uint32_t) {},
+};
+
+// A picture of one piece, with the compositor until it lets it go.
+struct PieceBuffer {
+    wl_buffer* buffer = nullptr;
+    void* pixels = nullptr;
+    std::size_t bytes = 0;
+    bool released = false;
+};
+
+const wl_buffer_listener releaseListener = {
+    .release = [](void* data, wl_buffer*) { static_cast<PieceBuffer*>(data)->released = true; },
+};
+
+struct Piece {
+    wl_surface* surface = nullptr;
+    wl_subsurface* subsurface = nullptr;
+    wp_viewport* viewport = nullptr;
+    DecorationRect place;  // as last drawn
+};
+
+// What the frame shows; drawn again whenever it differs from what was.
+struct Look {
+    TitleBarLook bar;
+    bool shown = false;
+    // The borders are the same where all but the pointer is.
+    bool bordersAsIn(const Look& other) const {
+        return shown == other.shown && bar.shape.width == other.bar.shape.width &&
+               bar.shape.height == other.bar.shape.height && bar.shape.maximized == other.bar.shape.maximized &&
+               bar.scale == other.bar.scale && bar.active == other.bar.active;
+    }
+    bool operator==(const Look& other) const { return bordersAsIn(other) && bar.pointedAt == other.bar.pointedAt; }
+};
+
+class WaylandDecoration final : public Decoration {
+public:
+    WaylandDecoration(SDL_Window* window, wl_display* display, wl_surface* surface, const std::string& utf8Title)
+        : m_window(window), m_display(display), m_surface(surface), m_queue(wl_display_create_queue(display)),
+          m_title(charactersOf(utf8Title)) {}
+
+    ~WaylandDecoration() override {
+        if (m_cursorSurface) wl_surface_destroy(m_cursorSurface);
+        if (m_cursors) wl_cursor_theme_destroy(m_cursors);
+        if (m_pointer) letGo(m_pointer);
+        for (Piece& piece : m_pieces) {
+            if (piece.viewport) wp_viewport_destroy(piece.viewport);
+            if (piece.subsurface) wl_subsurface_destroy(piece.subsurface);
+            if (piece.surface) wl_surface_destroy(piece.surface);
+        }
+        for (PieceBuffer& buffer : m_buffers) drop(buffer);
+        if (m_globals.viewporter) wp_viewporter_destroy(m_globals.viewporter);
+        if (m_globals.seat) wl_seat_destroy(m_globals.seat);
+        if (m_globals.shm) wl_shm_destroy(m_globals.shm);
+        if (m_globals.subcompositor) wl_subcompositor_destroy(m_globals.subcompositor);
+        if (m_globals.compositor) wl_compositor_destroy(m_globals.compositor);
+        if (m_registry) wl_registry_destroy(m_registry);
+        wl_display_flush(m_display);
+        if (m_queue) wl_event_queue_destroy(m_queue);
+    }
+    WaylandDecoration(const WaylandDecoration&) = delete;
+    WaylandDecoration& operator=(const WaylandDecoration&) = delete;
+
+    // What the compositor offers, asked on a queue of ours: SDL's stays SDL's.
+    bool start() {
+        auto* asking = m_queue ? static_cast<wl_display*>(wl_proxy_create_wrapper(m_display)) : nullptr;
+        if (!asking) return false;
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(asking), m_queue);
+        m_registry = wl_display_get_registry(asking);
+        wl_proxy_wrapper_destroy(asking);
+        if (!m_registry || wl_registry_add_listener(m_registry, &registryListener, &m_globals) != 0 ||
+            !roundtripWithin(m_display, m_queue, compositorPatience))
+            return false;
+        if (m_globals.compositorDrawsFrames) return false;
+        if (!m_globals.compositor || !m_globals.subcompositor || !m_globals.shm) return false;
+        // The formats come once the compositor has seen the bind.
+        if (!m_globals.offersPixelFormat && !roundtripWithin(m_display, m_queue, compositorPatience)) return false;
+        if (!m_globals.offersPixelFormat) return false;
+        for (Piece& piece : m_pieces) {
+            piece.surface = wl_compositor_create_surface(m_globals.compositor);
+            if (!piece.surface) return false;
+            piece.subsurface = wl_subcompositor_get_subsurface(m_globals.subcompositor, piece.surface, m_surface);
+            if (!piece.subsurface) return false;
+            // Drawn when the frame changes, not with each of the window's pictures.
+            wl_subsurface_set_desync(piece.subsurface);
+            if (m_globals.viewporter) piece.viewport = wp_viewporter_get_viewport(m_globals.viewporter, piece.surface);
+        }
+        if (m_globals.seat) wl_seat_add_listener(m_globals.seat, &seatListener, this);
+        return true;
+    }
+
+    bool closeAsked() override {
+        if (wl_display_dispatch_queue_pending(m_display, m_queue) < 0) return false;
+        // A look that could not be drawn (memory to share refused) is tried
+        // again once the window changes, not every turn.
+        const Look now = lookNow();
+        if (!(now == m_drawn) && !(now == m_notDrawn)) (draw(now) ? m_drawn : m_notDrawn) = now;
+        return std::exchange(m_closeAsked, false);
+    }
+
+private:
+    Look lookNow() const {
+        const Uint32 flags = SDL_GetWindowFlags(m_window);
+        Look look;
+        look.shown = !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN));
+        SDL_GetWindowSize(m_window, &look.bar.shape.width, &look.bar.shape.height);
+        look.bar.shape.maximized = flags & SDL_WINDOW_MAXIMIZED;
+        const double scale = outputScaleOf(m_window);
+        // Without a viewport, a surface's pixels are a whole number of
+        // logical ones, and without a buffer scale, one.
+        look.bar.scale = m_globals.viewporter ? scale : canScale(m_pieces[0].surface) ? std::ceil(scale) : 1;
+        look.bar.active = flags & SDL_WINDOW_INPUT_FOCUS;
+        look.bar.pointedAt = m_pointedAt;
+        return look;
+    }
+
+    // False where a piece could not be drawn.
+    bool draw(const Look& look) {
+        sweepReleased();
+        const NativeWindow native = nativeWindowOf(m_window);
+        const DecorationPieces places = piecesAround(look.bar.shape);
+        const std::array<DecorationRect, 4> wanted = {places.top, places.left, places.right, places.bottom};
+        bool drawn = true;
+        // The pointer moving over the bar's buttons changes the bar alone.
+        const std::size_t pieces = look.bordersAsIn(m_drawn) ? 1 : m_pieces.size();
+        for (std::size_t i = 0; i < pieces; ++i) {
+            Piece& piece = m_pieces[i];
+            const DecorationRect place = look.shown ? wanted[i] : DecorationRect{};
+            if (place.empty()) {
+                wl_surface_attach(piece.surface, nullptr, 0, 0);
+                wl_surface_commit(piece.surface);
+                piece.place = place;
+                continue;
+            }
+            const int width = int(std::lround(place.width * look.bar.scale));
+            const int height = int(std::lround(place.height * look.bar.scale));
+            PieceBuffer* buffer = newBuffer(width, height);
+            if (!buffer) {
+                drawn = false;
+                continue;
+            }
+            auto* pixels = static_cast<std::uint32_t*>(buffer->pixels);
+            if (i == 0)
+                paintTitleBar(pixels, width, height, width, {look.bar.shape, look.bar.scale, m_title,
+                                                              look.bar.active, look.bar.pointedAt});
+            else
+                std::fill_n(pixels, std::size_t(width) * std::size_t(height),
+                            look.bar.active ? activeBarColor : inactiveBarColor);
+            // The place is the parent's state: it moves with the window's next picture.
+            wl_subsurface_set_position(piece.subsurface, place.x, place.y);
+            if (piece.viewport) {
+                wp_viewport_set_destination(piece.viewport, place.width, place.height);
+            } else if (canScale(piece.surface)) {
+                wl_surface_set_buffer_scale(piece.surface, int(look.bar.scale));
+            }
+            wl_surface_attach(piece.surface, buffer->buffer, 0, 0);
+            wl_surface_damage(piece.surface, 0, 0, INT32_MAX, INT32_MAX);
+            wl_surface_commit(piece.surface);
+            piece.place = place;
+        }
+        // NOTE: the window is the client area: where the compositor puts it,
+        // maximises it or tiles it, the frame lies outside. Without this it
+        // would count the frame in, and a maximised window's bottom would go
+        // past the screen by the bar's height.
+        if (native.xdgSurface && look.shown)
+            xdg_surface_set_window_geometry(native.xdgSurface, 0, 0, look.bar.shape.width, look.bar.shape.height);
+        wl_display_flush(m_display);
+        return drawn;
+    }
+
+    PieceBuffer* newBuffer(int width, int height) {
+        const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+        if (bytes == 0 || bytes > std::size_t(INT32_MAX) || whyBeyondFileSizeLimit(bytes)) return nullptr;
+        const auto [file, pixels] = mapSharedMemory(bytes);
+        if (file < 0) return nullptr;
+        wl_shm_pool* pool = wl_shm_create_pool(m_globals.shm, file, std::int32_t(bytes));
+        close(file);
+        wl_buffer* buffer = pool ? wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, pixelFormat) : nullptr;
+        if (pool) wl_shm_pool_destroy(pool);
+        if (!buffer) {
+            munmap(pixels, bytes);
+            return nullptr;
+        }
+        PieceBuffer& made = m_buffers.emplace_back(PieceBuffer{buffer, pixels, bytes, false});
+        wl_buffer_add_listener(buffer, &releaseListener, &made);
+        return &made;
+    }
+
+    void sweepReleased() {
+        for (auto it = m_buffers.begin(); it != m_buffers.end();) {
+            if (!it->released) {
+                ++it;
+                continue;
+            }
+            drop(*it);
+            it = m_buffers.erase(it);
+        }
+    }
+
+    static bool canScale(wl_surface* surface) {
+        return wl_surface_get_version(surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION;
+    }
+
+    static void drop(PieceBuffer& buffer) {
+        if (buffer.buffer) wl_buffer_destroy(buffer.buffer);
+        if (buffer.pixels) munmap(buffer.pixels, buffer.bytes);
+        buffer = {};
+    }
+
+    // The pointer, over the frame: SDL hears only its own surface's.
+    void heardCapabilities(uint32_t capabilities) {
+        const bool hasPointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
+        if (hasPointer && !m_pointer) {
+            m_pointer = wl_seat_get_pointer(m_globals.seat);
+            if (m_pointer) wl_pointer_add_listener(m_pointer, &pointerListener, this);
+        } else if (!hasPointer && m_pointer) {
+            letGo(m_pointer);
+            m_pointer = nullptr;
+            m_pointerOver = nullptr;
+            m_pointedAt = DecorationPart::None;
+        }
+    }
+
+    static void letGo(wl_pointer* pointer) {
+        if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
+            wl_pointer_release(pointer);
+        else
+            wl_pointer_destroy(pointer);
+    }
+
+    void heardEnter(uint32_t serial, wl_surface* surface, double x, double y) {
+        m_pointerOver = nullptr;
+        for (Piece& piece : m_pieces)
+            if (surface && piece.surface == surface) m_pointerOver = &piece;
+        if (!m_pointerOver) return;
+        m_enterSerial = serial;
+        m_cursorShown = nullptr;
+        heardMotion(x, y);
+    }
+
+    void heardLeave(wl_surface* surface) {
+        if (!m_pointerOver || m_pointerOver->surface != surface) return;
+        m_pointerOver = nullptr;
+        m_pointedAt = m_pressed = DecorationPart::None;
+    }
+
+    void heardMotion(double x, double y) {
+        if (!m_pointerOver) return;
+        m_pointerX = m_pointerOver->place.x + x;
+        m_pointerY = m_pointerOver->place.y + y;
+        m_pointedAt = partAt(m_drawn.bar.shape, m_pointerX, m_pointerY);
+        showCursor(cursorNameOver(m_pointedAt));
+    }
+
+    void heardButton(uint32_t serial, uint32_t time, uint32_t button, uint32_t state) {
+        if (!m_pointerOver) return;
+        const NativeWindow native = nativeWindowOf(m_window);
+        if (!native.xdgToplevel) return;
+        const DecorationPart part = m_pointedAt;
+        const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
+        if (button == BTN_RIGHT && pressed && part == DecorationPart::Title) {
+            xdg_toplevel_show_window_menu(native.xdgToplevel, m_globals.seat, serial, int(m_pointerX),
+                                          int(m_pointerY));
+            return;
+        }
+        if (button != BTN_LEFT) return;
+        if (!pressed) {
+            // A button acts where it is let go of over it, as on any desktop.
+            if (part == m_pressed) act(part);
+            m_pressed = DecorationPart::None;
+            return;
+        }
+        m_pressed = part;
+        if (part == DecorationPart::Title) {
+            const bool doubleClick = m_lastTitlePress && time - *m_lastTitlePress < doubleClickMs;
+            m_lastTitlePress = time;
+            if (doubleClick) {
+                m_lastTitlePress.reset();
+                act(DecorationPart::Maximize);
+            } else {
+                xdg_toplevel_move(native.xdgToplevel, m_globals.seat, serial);
+            }
+        } else if (const std::uint32_t edge = resizeEdgeOf(part)) {
+            xdg_toplevel_resize(native.xdgToplevel, m_globals.seat, serial, edge);
+        }
+    }
+
+    void act(DecorationPart part) {
+        switch (part) {
+            case DecorationPart::Close: m_closeAsked = true; break;
+            case DecorationPart::Minimize: SDL_MinimizeWindow(m_window); break;
+            case DecorationPart::Maximize:
+                if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED)
+                    SDL_RestoreWindow(m_window);
+                else
+                    SDL_MaximizeWindow(m_window);
+                break;
+            default: break;
+        }
+    }
+
+    // The theme's cursor for the output's scale; the compositor's own,
+    // whatever it is, where the theme has none of that name.
+    void showCursor(const char* name) {
+        if (!m_pointer) return;
+        const int scale = int(std::ceil(outputScaleOf(m_window)));
+        if (!m_cursors || m_cursorScale != scale) {
+            if (m_cursors) wl_cursor_theme_destroy(m_cursors);
+            const char* size = std::getenv("XCURSOR_SIZE");
+            const int logical = size && std::atoi(size) > 0 ? std::atoi(size) : cursorSize;
+            m_cursors = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), logical * scale, m_globals.shm);
+            m_cursorScale = scale;
+            m_cursorShown = nullptr;
+        }
+        if (!m_cursorSurface) m_cursorSurface = wl_compositor_create_surface(m_globals.compositor);
+        wl_cursor* cursor = m_cursors ? wl_cursor_theme_get_cursor(m_cursors, name) : nullptr;
+        if (!cursor || cursor->image_count == 0 || !m_cursorSurface || cursor == m_cursorShown) return;
+        wl_cursor_image* image = cursor->images[0];
+        wl_buffer* buffer = wl_cursor_image_get_buffer(image);
+        if (!buffer) return;
+        wl_pointer_set_cursor(m_pointer, m_enterSerial, m_cursorSurface, int(image->hotspot_x) / scale,
+                              int(image->hotspot_y) / scale);
+        if (canScale(m_cursorSurface)) wl_surface_set_buffer_scale(m_cursorSurface, scale);
+        wl_surface_attach(m_cursorSurface, buffer, 0, 0);
+        wl_surface_damage(m_cursorSurface, 0, 0, INT32_MAX, INT32_MAX);
+        wl_surface_commit(m_cursorSurface);
+        m_cursorShown = cursor;
+    }
+
+    static WaylandDecoration& of(void* data) { return *static_cast<WaylandDecoration*>(data); }
+
+    static constexpr wl_seat_listener seatListener = {
+        .capabilities = [](void* data, wl_seat*, uint32_t capabilities) { of(data).heardCapabilities(capabilities); },
+        .name = [](void*, wl_seat*, const char*) {},
+    };
+    // NOTE: the events past version 3 differ from one libwayland to the
+    // next; the seat is bound at 3 at most, and they are left null.
+    static inline const wl_pointer_listener pointerListener = [] {
+        wl_pointer_listener listener{};
+        listener.enter = [](void* data, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+            of(data).heardEnter(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+        };
+        listener.leave = [](void* data, wl_pointer*, uint32_t, wl_surface* surface) { of(data).heardLeave(surface); };
+        listener.motion = [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+            of(data).heardMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
+        };
+        listener.button = [](void* data, wl_pointer*, uint32_t serial, uint32_t time, uint32_t button, uint32_t state) {
+            of(data).heardButton(serial, time, button, state);
+        };
+        listener.axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {};
+        return listener;
+    }();
+
+    SDL_Window* m_window;
+    wl_display* m_display;  // SDL's
+    wl_surface* m_surface;  // SDL's, the window's own
+    wl_event_queue* m_queue;
+    std::u32string m_title;
+    wl_registry* m_registry = nullptr;
+    Globals m_globals;
+    std::array<Piece, 4> m_pieces;  // the bar, then the left, right and bottom borders
+    std::list<PieceBuffer> m_buffers;  // where the listeners find them, whatever is added
+    Look m_drawn, m_notDrawn;
+    wl_pointer* m_pointer = nullptr;
+    Piece* m_pointerOver = nullptr;
+    uint32_t m_enterSerial = 0;
+    double m_pointerX = 0, m_pointerY = 0;
+    DecorationPart m_pointedAt = DecorationPart::None, m_pressed = DecorationPart::None;
+    std::optional<std::uint32_t> m_lastTitlePress;
+    bool m_closeAsked = false;
+    wl_cursor_theme* m_cursors = nullptr;
+    int m_cursorScale = 0;
+    wl_surface* m_cursorSurface = nullptr;
+    const wl_cursor* m_cursorShown = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoration> Decoration::around(SDL_Window* window, const std::string& utf8Title) {
+    const NativeWindow native = nativeWindowOf(window);
+    if (native.server != NativeWindow::Server::Wayland || !native.waylandSurface) return nullptr;
+    auto decoration = std::make_unique<WaylandDecoration>(window, native.waylandDisplay, native.waylandSurface, utf8Title);
+    if (!decoration->start()) return nullptr;
+    return decoration;
+}
+
+}  // namespace win32::wayland
