@@ -179,6 +179,37 @@ Desktop onSway(OwnSway& sway) {
                 }};
 }
 
+// weston nested in an X server, on its output window there: it draws no
+// frames, so the window has the program's own.
+// NOTE: resized by maximising it with the frame's button, larger than any
+// size asked for. weston has no command to resize a window, and weston 10
+// crashes where a client ends during the interactive resize a drag on the
+// border starts, as a run here may.
+Desktop onWeston(OwnWeston& weston, XDesktop& desktop, XWindow output) {
+    constexpr int bar = 24, buttonsFromTheRight = 2;  // the maximise button, the second from the right
+    return {.environment = {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + weston.socket(),
+                            "XDG_RUNTIME_DIR=" + weston.runtimeDirectory()},
+            .unset = {"DISPLAY"},
+            .showsTheSceneAt =
+                [&desktop, output](int x, int y) {
+                    const std::optional<Image> picture = desktop.pixels(output);
+                    const std::optional<Image> client = picture ? clientAreaIn(*picture) : std::nullopt;
+                    return client && x < client->width && y < client->height && client->at(x, y) == pictures::yellow;
+                },
+            .resize =
+                [&desktop, output](int, int) {
+                    const std::optional<Image> picture = desktop.pixels(output);
+                    const std::optional<PlaceInPicture> client = picture ? clientAreaPlaceIn(*picture) : std::nullopt;
+                    if (!client) return;
+                    desktop.click(output, client->x + client->width - bar * buttonsFromTheRight + bar / 2,
+                                  client->y - bar / 2);
+                    // weston draws its pointer wherever it was last, over
+                    // the client area: it goes to weston's panel.
+                    const auto [outputWidth, outputHeight] = desktop.size(output);
+                    desktop.point(output, outputWidth / 2, 1);
+                }};
+}
+
 // The program's process, where strace started it.
 pid_t tracedChild(pid_t strace) {
     std::ifstream children("/proc/" + std::to_string(strace) + "/task/" + std::to_string(strace) + "/children");
@@ -236,6 +267,7 @@ Ending resizeTraced(const Desktop& desktop, const std::vector<std::string>& stra
     ending.shown = waitFor([&] {
         return launched.exitCode(0ms) || desktop.showsTheSceneAt(resizedWidth - 5, resizedHeight - 5);
     }, 10s) && !launched.exitCode(0ms);
+
     ending.exitCode = closedAndWaitedFor(launched, launched.pid());
     tracer.exitCode(5s);
     ending.errors = launched.errors();
@@ -303,6 +335,21 @@ void sweepOnSway(const TracedRun& run, std::string_view from, std::initializer_l
     }
 }
 
+// And on weston, which draws no frames: the window's is the program's own.
+void sweepOnWeston(const TracedRun& run, std::string_view from) {
+    constexpr int width = 1280, height = 960;
+    // Room beside the output for the pointer to come into it from.
+    OwnXServer server(24, width + 64, height);
+    ASSERT_TRUE(server.ready());
+    XDesktop desktop(server.display().c_str());
+    ASSERT_TRUE(desktop.open());
+    OwnWeston weston(OwnWeston::Output::XWindow, width, height, 1, server.display());
+    ASSERT_TRUE(weston.ready()) << "weston did not start; see its log in " << weston.runtimeDirectory();
+    XWindow output = 0;
+    ASSERT_TRUE(waitFor([&] { return (output = desktop.find(OwnWeston::outputTitle)) != 0; }, 10s));
+    sweepOn(onWeston(weston, desktop, output), run, from);
+}
+
 // Yama lets a user's strace attach only to its own children; root may
 // attach to any process (as CI runs it).
 bool straceMayAttach() {
@@ -328,6 +375,15 @@ TEST(InjectedFailuresOnWayland, EachCallOfTheStartFailingOnceEndsWellOrInTheProg
 TEST(InjectedFailuresOnWayland, EachCallOfAResizeFailingOnceEndsWellOrInTheProgramsOwnLine) {
     if (!straceMayAttach()) GTEST_SKIP() << "strace may not attach to a running program here (Yama)";
     sweepOnSway(resizeTraced, {}, {1, 1.5});
+}
+
+TEST(InjectedFailuresOnWaylandWithItsFrame, EachCallOfTheStartFailingOnceEndsWellOrInTheProgramsOwnLine) {
+    sweepOnWeston(startTraced, firstCallOfMain);
+}
+
+TEST(InjectedFailuresOnWaylandWithItsFrame, EachCallOfAResizeFailingOnceEndsWellOrInTheProgramsOwnLine) {
+    if (!straceMayAttach()) GTEST_SKIP() << "strace may not attach to a running program here (Yama)";
+    sweepOnWeston(resizeTraced, {});
 }
 
 }  // namespace
