@@ -2,11 +2,8 @@
 
 #include <SDL.h>
 #include <linux/input-event-codes.h>
-#include <sys/mman.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -20,14 +17,15 @@
 #include <utility>
 
 #include "sdl2_native_window.h"
-#include "sdl2_shared_memory.h"
 #include "viewporter-client-protocol.h"
 #include "wayland/bitmap_font.h"
 #include "wayland/decoration_layout.h"
 #include "wayland/decoration_painter.h"
 #include "wayland/output_scale.h"
 #include "wayland/pixel_format.h"
+#include "wayland/registry.h"
 #include "wayland/roundtrip.h"
+#include "wayland/shm_buffer.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace win32::wayland {
@@ -85,9 +83,7 @@ const wl_registry_listener registryListener = {
 
 // A picture of one piece, with the compositor until it lets it go.
 struct PieceBuffer {
-    wl_buffer* buffer = nullptr;
-    void* pixels = nullptr;
-    std::size_t bytes = 0;
+    ShmPixels memory;
     bool released = false;
 };
 
@@ -130,7 +126,7 @@ public:
             if (piece.subsurface) wl_subsurface_destroy(piece.subsurface);
             if (piece.surface) wl_surface_destroy(piece.surface);
         }
-        for (PieceBuffer& buffer : m_buffers) drop(buffer);
+        for (PieceBuffer& buffer : m_buffers) drop(buffer.memory);
         if (m_globals.viewporter) wp_viewporter_destroy(m_globals.viewporter);
         if (m_globals.seat) wl_seat_destroy(m_globals.seat);
         if (m_globals.shm) wl_shm_destroy(m_globals.shm);
@@ -145,11 +141,7 @@ public:
 
     // What the compositor offers, asked on a queue of ours: SDL's stays SDL's.
     bool start() {
-        auto* asking = m_queue ? static_cast<wl_display*>(wl_proxy_create_wrapper(m_display)) : nullptr;
-        if (!asking) return false;
-        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(asking), m_queue);
-        m_registry = wl_display_get_registry(asking);
-        wl_proxy_wrapper_destroy(asking);
+        m_registry = registryOn(m_display, m_queue);
         if (!m_registry || wl_registry_add_listener(m_registry, &registryListener, &m_globals) != 0 ||
             !roundtripWithin(m_display, m_queue, compositorPatience))
             return false;
@@ -221,7 +213,7 @@ private:
                 drawn = false;
                 continue;
             }
-            auto* pixels = static_cast<std::uint32_t*>(buffer->pixels);
+            std::uint32_t* pixels = buffer->memory.pixels;
             if (i == 0)
                 paintTitleBar(pixels, width, height, width, {look.bar.shape, look.bar.scale, m_title,
                                                               look.bar.active, look.bar.pointedAt});
@@ -235,7 +227,7 @@ private:
             } else if (canScale(piece.surface)) {
                 wl_surface_set_buffer_scale(piece.surface, int(look.bar.scale));
             }
-            wl_surface_attach(piece.surface, buffer->buffer, 0, 0);
+            wl_surface_attach(piece.surface, buffer->memory.buffer, 0, 0);
             wl_surface_damage(piece.surface, 0, 0, INT32_MAX, INT32_MAX);
             wl_surface_commit(piece.surface);
             piece.place = place;
@@ -251,21 +243,11 @@ private:
     }
 
     PieceBuffer* newBuffer(int width, int height) {
-        const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
-        if (bytes == 0 || bytes > std::size_t(INT32_MAX) || whyBeyondFileSizeLimit(bytes)) return nullptr;
-        const auto [file, pixels] = mapSharedMemory(bytes);
-        if (file < 0) return nullptr;
-        wl_shm_pool* pool = wl_shm_create_pool(m_globals.shm, file, std::int32_t(bytes));
-        close(file);
-        wl_buffer* buffer = pool ? wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, pixelFormat) : nullptr;
-        if (pool) wl_shm_pool_destroy(pool);
-        if (!buffer) {
-            munmap(pixels, bytes);
-            return nullptr;
-        }
-        PieceBuffer& made = m_buffers.emplace_back(PieceBuffer{buffer, pixels, bytes, false});
-        wl_buffer_add_listener(buffer, &releaseListener, &made);
-        return &made;
+        Failable<ShmPixels> made = makeShmPixels(m_globals.shm, width, height, pixelFormat);
+        if (made.failed()) return nullptr;
+        PieceBuffer& kept = m_buffers.emplace_back(PieceBuffer{made.value(), false});
+        wl_buffer_add_listener(kept.memory.buffer, &releaseListener, &kept);
+        return &kept;
     }
 
     void sweepReleased() {
@@ -274,19 +256,13 @@ private:
                 ++it;
                 continue;
             }
-            drop(*it);
+            drop(it->memory);
             it = m_buffers.erase(it);
         }
     }
 
     static bool canScale(wl_surface* surface) {
         return wl_surface_get_version(surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION;
-    }
-
-    static void drop(PieceBuffer& buffer) {
-        if (buffer.buffer) wl_buffer_destroy(buffer.buffer);
-        if (buffer.pixels) munmap(buffer.pixels, buffer.bytes);
-        buffer = {};
     }
 
     // The pointer, over the frame: SDL hears only its own surface's.

@@ -4,8 +4,6 @@
 // than the outputs (see bufferSizeFor): the compositor stretches a smaller one.
 #include <SDL.h>
 #include <poll.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -20,11 +18,12 @@
 
 #include "sdl2_native_window.h"
 #include "sdl2_presenter.h"
-#include "sdl2_shared_memory.h"
 #include "wayland/buffer_size.h"
 #include "wayland/output_scale.h"
 #include "wayland/pixel_format.h"
+#include "wayland/registry.h"
 #include "wayland/roundtrip.h"
+#include "wayland/shm_buffer.h"
 #include "viewporter-client-protocol.h"
 #include "win32_failures.h"
 
@@ -83,8 +82,7 @@ const wl_registry_listener registryListener = {
 };
 
 struct ShmBuffer {
-    wl_buffer* buffer = nullptr;
-    std::uint32_t* pixels = nullptr;
+    ShmPixels memory;
     ClientSize size;
     bool busy = false;  // attached, and not yet released by the compositor
 };
@@ -124,12 +122,9 @@ public:
     // What the compositor offers, on a queue of ours: SDL's own stays SDL's.
     // None where it can present; why not otherwise.
     std::optional<Failure> start() {
-        auto* asking = m_queue ? static_cast<wl_display*>(wl_proxy_create_wrapper(m_display)) : nullptr;
-        if (!asking) return failureOf<Why::OutOfMemory>();
-        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(asking), m_queue);
-        m_registry = wl_display_get_registry(asking);
-        wl_proxy_wrapper_destroy(asking);
-        if (!m_registry || wl_registry_add_listener(m_registry, &registryListener, &m_globals) != 0 ||
+        m_registry = registryOn(m_display, m_queue);
+        if (!m_registry) return failureOf<Why::OutOfMemory>();
+        if (wl_registry_add_listener(m_registry, &registryListener, &m_globals) != 0 ||
             !roundtripWithin(m_display, m_queue, compositorPatience))
             return failureOf<Why::CompositorSilent>();
         if (!m_globals.shm) return failureOf<Why::CompositorSharesNoMemory>();
@@ -156,14 +151,14 @@ public:
         m_locked = buffer.value();
         if (!m_locked) return PixelSpan{};
         const ClientSize size = m_locked->size;
-        return PixelSpan{m_locked->pixels, size.width, size.height, size.width};
+        return PixelSpan{m_locked->memory.pixels, size.width, size.height, size.width};
     }
 
     bool present() override {
         ShmBuffer* drawn = std::exchange(m_locked, nullptr);
         if (!drawn) return false;
         if (m_viewport) wp_viewport_set_destination(m_viewport, m_windowSize.width, m_windowSize.height);
-        wl_surface_attach(m_surface, drawn->buffer, 0, 0);
+        wl_surface_attach(m_surface, drawn->memory.buffer, 0, 0);
         if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(m_surface)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
             wl_surface_damage_buffer(m_surface, 0, 0, drawn->size.width, drawn->size.height);
         else
@@ -182,7 +177,7 @@ public:
     void giveBackUnusedMemory() override {
         if (wl_display_dispatch_queue_pending(m_display, m_queue) < 0) return;
         for (ShmBuffer& buffer : m_buffers)
-            if (buffer.buffer && !buffer.busy && &buffer != m_locked && buffer.size != m_shownSize) drop(buffer);
+            if (buffer.memory.buffer && !buffer.busy && &buffer != m_locked && buffer.size != m_shownSize) drop(buffer);
     }
 
     void fill(std::uint32_t color) override {
@@ -218,11 +213,11 @@ private:
     Failable<ShmBuffer*> freeBuffer(ClientSize size) {
         if (!heardReleases()) return nullptr;
         for (ShmBuffer& buffer : m_buffers)
-            if (buffer.buffer && !buffer.busy && buffer.size != size) drop(buffer);  // of a size gone by
+            if (buffer.memory.buffer && !buffer.busy && buffer.size != size) drop(buffer);  // of a size gone by
         for (ShmBuffer& buffer : m_buffers)
-            if (buffer.buffer && !buffer.busy) return &buffer;
+            if (buffer.memory.buffer && !buffer.busy) return &buffer;
         for (ShmBuffer& buffer : m_buffers) {
-            if (buffer.buffer) continue;
+            if (buffer.memory.buffer) continue;
             if (std::optional<Failure> notMade = make(buffer, size)) return *notMade;
             return &buffer;
         }
@@ -233,7 +228,7 @@ private:
     // buffer, the connection is read once more, without waiting.
     bool heardReleases() {
         if (wl_display_dispatch_queue_pending(m_display, m_queue) < 0) return false;
-        if (std::any_of(m_buffers.begin(), m_buffers.end(), [](const ShmBuffer& b) { return !b.buffer || !b.busy; }))
+        if (std::any_of(m_buffers.begin(), m_buffers.end(), [](const ShmBuffer& b) { return !b.memory.buffer || !b.busy; }))
             return true;
         if (wl_display_prepare_read_queue(m_display, m_queue) == 0) {
             pollfd connection = {wl_display_get_fd(m_display), POLLIN, 0};
@@ -248,34 +243,15 @@ private:
 
     // None where it is made; why not otherwise.
     std::optional<Failure> make(ShmBuffer& buffer, ClientSize size) {
-        const std::size_t bytes = std::size_t(size.width) * std::size_t(size.height) * 4;
-        // A pool's size is a 32-bit int.
-        if (bytes > std::size_t(INT32_MAX)) return failureOf<Why::TooLargeForWaylandBuffer>();
-        if (std::optional<Failure> beyondLimit = whyBeyondFileSizeLimit(bytes)) return beyondLimit;
-        const auto [file, pixels] = mapSharedMemory(bytes);
-        if (file < 0) return failureOf<Why::NoMemoryToShareWithCompositor>();
-        // The buffer keeps the pool's memory; the compositor keeps its own mapping.
-        wl_shm_pool* pool = wl_shm_create_pool(m_globals.shm, file, std::int32_t(bytes));
-        close(file);
-        buffer.buffer = pool ? wl_shm_pool_create_buffer(pool, 0, size.width, size.height, size.width * 4,
-                                                         deviceFormat)
-                             : nullptr;
-        if (pool) wl_shm_pool_destroy(pool);
-        if (!buffer.buffer) {
-            munmap(pixels, bytes);
-            return failureOf<Why::OutOfMemory>();
-        }
-        wl_buffer_add_listener(buffer.buffer, &releaseListener, &buffer);
-        buffer.pixels = pixels;
-        buffer.size = size;
-        buffer.busy = false;
+        Failable<ShmPixels> made = makeShmPixels(m_globals.shm, size.width, size.height, deviceFormat);
+        if (made.failed()) return made.failure();
+        buffer = {made.value(), size, false};
+        wl_buffer_add_listener(buffer.memory.buffer, &releaseListener, &buffer);
         return std::nullopt;
     }
 
     static void drop(ShmBuffer& buffer) {
-        if (!buffer.buffer) return;
-        wl_buffer_destroy(buffer.buffer);
-        munmap(buffer.pixels, std::size_t(buffer.size.width) * std::size_t(buffer.size.height) * 4);
+        wayland::drop(buffer.memory);
         buffer = {};
     }
 
