@@ -1,16 +1,13 @@
 #include "wayland/decoration.h"
 
 #include <SDL.h>
-#include <linux/input-event-codes.h>
 #include <wayland-client.h>
-#include <wayland-cursor.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <optional>
@@ -21,6 +18,7 @@
 #include "wayland/bitmap_font.h"
 #include "wayland/decoration_layout.h"
 #include "wayland/decoration_painter.h"
+#include "wayland/decoration_pointer.h"
 #include "wayland/output_scale.h"
 #include "wayland/pixel_format.h"
 #include "wayland/registry.h"
@@ -33,16 +31,13 @@ namespace win32::wayland {
 namespace {
 
 constexpr std::chrono::seconds compositorPatience{1};
-// Two presses on the bar this close together are a double click.
-constexpr std::uint32_t doubleClickMs = 400;
-constexpr int cursorSize = 24;  // logical pixels, where XCURSOR_SIZE says none
 constexpr std::uint32_t pixelFormat = shmFormatFor(std::endian::native);
 
 struct Globals {
     wl_compositor* compositor = nullptr;
     wl_subcompositor* subcompositor = nullptr;
     wl_shm* shm = nullptr;
-    wl_seat* seat = nullptr;
+    std::uint32_t seatName = 0, seatVersion = 0;  // the first seat's, bound with its pointer
     wp_viewporter* viewporter = nullptr;
     bool compositorDrawsFrames = false;
     bool offersPixelFormat = everyCompositorOffers(pixelFormat);
@@ -69,8 +64,8 @@ const wl_registry_listener registryListener = {
                 g.compositor = bind<wl_compositor>(registry, name, wl_compositor_interface, version, 3);
             else if (!g.subcompositor && is(wl_subcompositor_interface))
                 g.subcompositor = bind<wl_subcompositor>(registry, name, wl_subcompositor_interface, version, 1);
-            else if (!g.seat && is(wl_seat_interface))
-                g.seat = bind<wl_seat>(registry, name, wl_seat_interface, version, 3);
+            else if (!g.seatName && is(wl_seat_interface))
+                g.seatName = name, g.seatVersion = version;
             else if (!g.viewporter && is(wp_viewporter_interface))
                 g.viewporter = bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
             else if (!g.shm && is(wl_shm_interface)) {
@@ -118,9 +113,7 @@ public:
           m_title(charactersOf(utf8Title)) {}
 
     ~WaylandDecoration() override {
-        if (m_cursorSurface) wl_surface_destroy(m_cursorSurface);
-        if (m_cursors) wl_cursor_theme_destroy(m_cursors);
-        if (m_pointer) letGo(m_pointer);
+        m_pointer.reset();
         for (Piece& piece : m_pieces) {
             if (piece.viewport) wp_viewport_destroy(piece.viewport);
             if (piece.subsurface) wl_subsurface_destroy(piece.subsurface);
@@ -128,7 +121,6 @@ public:
         }
         for (PieceBuffer& buffer : m_buffers) drop(buffer.memory);
         if (m_globals.viewporter) wp_viewporter_destroy(m_globals.viewporter);
-        if (m_globals.seat) wl_seat_destroy(m_globals.seat);
         if (m_globals.shm) wl_shm_destroy(m_globals.shm);
         if (m_globals.subcompositor) wl_subcompositor_destroy(m_globals.subcompositor);
         if (m_globals.compositor) wl_compositor_destroy(m_globals.compositor);
@@ -159,7 +151,9 @@ public:
             wl_subsurface_set_desync(piece.subsurface);
             if (m_globals.viewporter) piece.viewport = wp_viewporter_get_viewport(m_globals.viewporter, piece.surface);
         }
-        if (m_globals.seat) wl_seat_add_listener(m_globals.seat, &seatListener, this);
+        if (m_globals.seatName)
+            m_pointer.emplace(m_window, m_registry, m_globals.seatName, m_globals.seatVersion, m_globals.compositor,
+                              m_globals.shm, [this](wl_surface* surface) { return placeOf(surface); });
         return true;
     }
 
@@ -169,7 +163,8 @@ public:
         // again once the window changes, not every turn.
         const Look now = lookNow();
         if (!(now == m_drawn) && !(now == m_notDrawn)) (draw(now) ? m_drawn : m_notDrawn) = now;
-        return std::exchange(m_closeAsked, false);
+        if (m_pointer) m_pointer->frameIs(m_drawn.bar.shape);
+        return m_pointer && m_pointer->closeAsked();
     }
 
 private:
@@ -182,9 +177,9 @@ private:
         const double scale = outputScaleOf(m_window);
         // Without a viewport, a surface's pixels are a whole number of
         // logical ones, and without a buffer scale, one.
-        look.bar.scale = m_globals.viewporter ? scale : canScale(m_pieces[0].surface) ? std::ceil(scale) : 1;
+        look.bar.scale = m_globals.viewporter ? scale : takesBufferScale(m_pieces[0].surface) ? std::ceil(scale) : 1;
         look.bar.active = flags & SDL_WINDOW_INPUT_FOCUS;
-        look.bar.pointedAt = m_pointedAt;
+        look.bar.pointedAt = m_pointer ? m_pointer->pointedAt() : DecorationPart::None;
         return look;
     }
 
@@ -224,7 +219,7 @@ private:
             wl_subsurface_set_position(piece.subsurface, place.x, place.y);
             if (piece.viewport) {
                 wp_viewport_set_destination(piece.viewport, place.width, place.height);
-            } else if (canScale(piece.surface)) {
+            } else if (takesBufferScale(piece.surface)) {
                 wl_surface_set_buffer_scale(piece.surface, int(look.bar.scale));
             }
             wl_surface_attach(piece.surface, buffer->memory.buffer, 0, 0);
@@ -261,153 +256,11 @@ private:
         }
     }
 
-    static bool canScale(wl_surface* surface) {
-        return wl_surface_get_version(surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION;
+    std::optional<DecorationRect> placeOf(wl_surface* surface) const {
+        for (const Piece& piece : m_pieces)
+            if (piece.surface == surface && !piece.place.empty()) return piece.place;
+        return std::nullopt;
     }
-
-    // The pointer, over the frame: SDL hears only its own surface's.
-    void heardCapabilities(uint32_t capabilities) {
-        const bool hasPointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
-        if (hasPointer && !m_pointer) {
-            m_pointer = wl_seat_get_pointer(m_globals.seat);
-            if (m_pointer) wl_pointer_add_listener(m_pointer, &pointerListener, this);
-        } else if (!hasPointer && m_pointer) {
-            letGo(m_pointer);
-            m_pointer = nullptr;
-            m_pointerOver = nullptr;
-            m_pointedAt = DecorationPart::None;
-        }
-    }
-
-    static void letGo(wl_pointer* pointer) {
-        if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
-            wl_pointer_release(pointer);
-        else
-            wl_pointer_destroy(pointer);
-    }
-
-    void heardEnter(uint32_t serial, wl_surface* surface, double x, double y) {
-        m_pointerOver = nullptr;
-        for (Piece& piece : m_pieces)
-            if (surface && piece.surface == surface) m_pointerOver = &piece;
-        if (!m_pointerOver) return;
-        m_enterSerial = serial;
-        m_cursorShown = nullptr;
-        heardMotion(x, y);
-    }
-
-    void heardLeave(wl_surface* surface) {
-        if (!m_pointerOver || m_pointerOver->surface != surface) return;
-        m_pointerOver = nullptr;
-        m_pointedAt = m_pressed = DecorationPart::None;
-    }
-
-    void heardMotion(double x, double y) {
-        if (!m_pointerOver) return;
-        m_pointerX = m_pointerOver->place.x + x;
-        m_pointerY = m_pointerOver->place.y + y;
-        m_pointedAt = partAt(m_drawn.bar.shape, m_pointerX, m_pointerY);
-        showCursor(cursorNameOver(m_pointedAt));
-    }
-
-    void heardButton(uint32_t serial, uint32_t time, uint32_t button, uint32_t state) {
-        if (!m_pointerOver) return;
-        const NativeWindow native = nativeWindowOf(m_window);
-        if (!native.xdgToplevel) return;
-        const DecorationPart part = m_pointedAt;
-        const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
-        if (button == BTN_RIGHT && pressed && part == DecorationPart::Title) {
-            xdg_toplevel_show_window_menu(native.xdgToplevel, m_globals.seat, serial, int(m_pointerX),
-                                          int(m_pointerY));
-            return;
-        }
-        if (button != BTN_LEFT) return;
-        if (!pressed) {
-            // A button acts where it is let go of over it, as on any desktop.
-            if (part == m_pressed) act(part);
-            m_pressed = DecorationPart::None;
-            return;
-        }
-        m_pressed = part;
-        if (part == DecorationPart::Title) {
-            const bool doubleClick = m_lastTitlePress && time - *m_lastTitlePress < doubleClickMs;
-            m_lastTitlePress = time;
-            if (doubleClick) {
-                m_lastTitlePress.reset();
-                act(DecorationPart::Maximize);
-            } else {
-                xdg_toplevel_move(native.xdgToplevel, m_globals.seat, serial);
-            }
-        } else if (const std::uint32_t edge = resizeEdgeOf(part)) {
-            xdg_toplevel_resize(native.xdgToplevel, m_globals.seat, serial, edge);
-        }
-    }
-
-    void act(DecorationPart part) {
-        switch (part) {
-            case DecorationPart::Close: m_closeAsked = true; break;
-            case DecorationPart::Minimize: SDL_MinimizeWindow(m_window); break;
-            case DecorationPart::Maximize:
-                if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED)
-                    SDL_RestoreWindow(m_window);
-                else
-                    SDL_MaximizeWindow(m_window);
-                break;
-            default: break;
-        }
-    }
-
-    // The theme's cursor for the output's scale; the compositor's own,
-    // whatever it is, where the theme has none of that name.
-    void showCursor(const char* name) {
-        if (!m_pointer) return;
-        const int scale = int(std::ceil(outputScaleOf(m_window)));
-        if (!m_cursors || m_cursorScale != scale) {
-            if (m_cursors) wl_cursor_theme_destroy(m_cursors);
-            const char* size = std::getenv("XCURSOR_SIZE");
-            const int logical = size && std::atoi(size) > 0 ? std::atoi(size) : cursorSize;
-            m_cursors = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), logical * scale, m_globals.shm);
-            m_cursorScale = scale;
-            m_cursorShown = nullptr;
-        }
-        if (!m_cursorSurface) m_cursorSurface = wl_compositor_create_surface(m_globals.compositor);
-        wl_cursor* cursor = m_cursors ? wl_cursor_theme_get_cursor(m_cursors, name) : nullptr;
-        if (!cursor || cursor->image_count == 0 || !m_cursorSurface || cursor == m_cursorShown) return;
-        wl_cursor_image* image = cursor->images[0];
-        wl_buffer* buffer = wl_cursor_image_get_buffer(image);
-        if (!buffer) return;
-        wl_pointer_set_cursor(m_pointer, m_enterSerial, m_cursorSurface, int(image->hotspot_x) / scale,
-                              int(image->hotspot_y) / scale);
-        if (canScale(m_cursorSurface)) wl_surface_set_buffer_scale(m_cursorSurface, scale);
-        wl_surface_attach(m_cursorSurface, buffer, 0, 0);
-        wl_surface_damage(m_cursorSurface, 0, 0, INT32_MAX, INT32_MAX);
-        wl_surface_commit(m_cursorSurface);
-        m_cursorShown = cursor;
-    }
-
-    static WaylandDecoration& of(void* data) { return *static_cast<WaylandDecoration*>(data); }
-
-    static constexpr wl_seat_listener seatListener = {
-        .capabilities = [](void* data, wl_seat*, uint32_t capabilities) { of(data).heardCapabilities(capabilities); },
-        .name = [](void*, wl_seat*, const char*) {},
-    };
-    // NOTE: the events past version 3 differ from one libwayland to the
-    // next; the seat is bound at 3 at most, and they are left null.
-    static inline const wl_pointer_listener pointerListener = [] {
-        wl_pointer_listener listener{};
-        listener.enter = [](void* data, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-            of(data).heardEnter(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
-        };
-        listener.leave = [](void* data, wl_pointer*, uint32_t, wl_surface* surface) { of(data).heardLeave(surface); };
-        listener.motion = [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-            of(data).heardMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
-        };
-        listener.button = [](void* data, wl_pointer*, uint32_t serial, uint32_t time, uint32_t button, uint32_t state) {
-            of(data).heardButton(serial, time, button, state);
-        };
-        listener.axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {};
-        return listener;
-    }();
 
     SDL_Window* m_window;
     wl_display* m_display;  // SDL's
@@ -419,17 +272,7 @@ private:
     std::array<Piece, 4> m_pieces;  // the bar, then the left, right and bottom borders
     std::list<PieceBuffer> m_buffers;  // where the listeners find them, whatever is added
     Look m_drawn, m_notDrawn;
-    wl_pointer* m_pointer = nullptr;
-    Piece* m_pointerOver = nullptr;
-    uint32_t m_enterSerial = 0;
-    double m_pointerX = 0, m_pointerY = 0;
-    DecorationPart m_pointedAt = DecorationPart::None, m_pressed = DecorationPart::None;
-    std::optional<std::uint32_t> m_lastTitlePress;
-    bool m_closeAsked = false;
-    wl_cursor_theme* m_cursors = nullptr;
-    int m_cursorScale = 0;
-    wl_surface* m_cursorSurface = nullptr;
-    const wl_cursor* m_cursorShown = nullptr;
+    std::optional<DecorationPointer> m_pointer;  // where the compositor has a seat
 };
 
 }  // namespace
