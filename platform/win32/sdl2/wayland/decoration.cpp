@@ -231,7 +231,7 @@ private:
         // maximises it or tiles it, the frame lies outside. Without this it
         // would count the frame in, and a maximised window's bottom would go
         // past the screen by the bar's height.
-        if (native.xdgSurface && look.shown)
+        if (pieces == m_pieces.size() && native.xdgSurface && look.shown)
             xdg_surface_set_window_geometry(native.xdgSurface, 0, 0, look.bar.shape.width, look.bar.shape.height);
         wl_display_flush(m_display);
         return drawn;
