@@ -21,6 +21,7 @@
     X(WindowNotCreated,     "%s") /* the backend's reason is all there is to say */                            \
     X(LostXServer,          "lost the connection to the X server at DISPLAY=%s: it closed the connection")     \
     X(LostCompositor,       "lost the connection to the Wayland compositor at WAYLAND_DISPLAY=%s: %s")         \
+    X(SdlCrashedAsItStarted, "cannot open a window: SDL %s crashed as it started on the Wayland compositor at WAYLAND_DISPLAY=%s") \
     X(CompositorEndedForProtocolError, "it ended the connection for a protocol error: %s")                     \
     X(LibwaylandGaveUp,     "libwayland gave up on it: %s")                                                    \
     X(BackBufferTooLarge,   "a %u x %u back buffer is larger than %u pixels on a side")                        \

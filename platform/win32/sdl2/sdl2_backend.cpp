@@ -81,7 +81,10 @@ std::optional<Failure> Sdl2WindowBackend::open() {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, attempt.driver.c_str(), SDL_HINT_OVERRIDE);
         if (SDL_strcasecmp(attempt.driver.c_str(), "wayland") == 0)
             m_startGuard = std::make_unique<wayland::StartGuard>();
-        if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+        if (m_startGuard) m_startGuard->sdlStarting(true);
+        const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+        if (m_startGuard) m_startGuard->sdlStarting(false);
+        if (started) {
             m_open = true;
             return std::nullopt;
         }

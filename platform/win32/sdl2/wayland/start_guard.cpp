@@ -20,6 +20,7 @@
 
 #include "wayland/log.h"
 #include "wayland/sdls_connection.h"
+#include "sdl2_video_driver.h"
 #include "win32_platform.h"
 
 namespace win32::wayland {
@@ -37,6 +38,8 @@ constexpr auto patienceOnceHungUp = 1s;
 std::atomic<int> compositorSocket{-1};
 Failure lost;
 Failure givenUpWith;
+Failure sdlCrashed;
+std::atomic<bool> inSdlInit{false};
 std::atomic<bool> givenUp{false};
 const FaultsHandled* faultsTaken = nullptr;
 
@@ -70,6 +73,7 @@ void onFault(int signal) {
         nanosleep(&aTurn, nullptr);
     }
     if (lostNow()) sayLostAndEnd();
+    if (inSdlInit) endWithFailure(sdlCrashed);
     if (faultsTaken) faultsTaken->giveBack(signal);
     else std::signal(signal, SIG_DFL);
     // Back to where it faulted, which faults again under the old handler.
@@ -109,6 +113,7 @@ StartGuard::StartGuard() {
     m_displayName = socket && *socket ? socket : "wayland-0";
     givenUp = false;
     lost = failureOf<Why::LostCompositor>(m_displayName.c_str(), "it closed the connection as the program started");
+    sdlCrashed = failureOf<Why::SdlCrashedAsItStarted>(linkedSdlVersion().c_str(), m_displayName.c_str());
     if (const char* handedOver = std::getenv("WAYLAND_SOCKET"); handedOver && *handedOver) {
         compositorSocket = fcntl(std::atoi(handedOver), F_DUPFD_CLOEXEC, 0);
     } else if (const int connection = connectToCompositor(); connection >= 0) {
@@ -131,6 +136,7 @@ StartGuard::~StartGuard() {
     if (m_watcher.joinable()) m_watcher.join();
     m_faults.reset();
     faultsTaken = nullptr;
+    inSdlInit = false;
     forgetSdlsConnection();
     // A connection SDL never took (its Wayland driver did not get that far).
     if (const char* left = std::getenv("WAYLAND_SOCKET"); !m_handedOver.empty() && left && m_handedOver == left) {
@@ -143,6 +149,8 @@ StartGuard::~StartGuard() {
 bool StartGuard::connectionLost() const { return heardWhetherGivenUp(m_displayName) || lostNow(); }
 
 void StartGuard::endForTheLostCompositor() const { sayLostAndEnd(); }
+
+void StartGuard::sdlStarting(bool starting) { inSdlInit = starting; }
 
 void StartGuard::watch() {
     std::chrono::steady_clock::time_point hungUpAt{};

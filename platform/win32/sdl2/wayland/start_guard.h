@@ -13,8 +13,10 @@ namespace win32::wayland {
 // NOTE: SDL 2.26 crashes or spins for ever where its connection is lost as
 // it starts. While this lives, once the compositor has hung up or libwayland
 // has given up on the connection, a fault or a start not come on within a
-// second ends the program with its one line and 1; a fault on a working
-// connection is left as it is.
+// second ends the program with its one line and 1. A fault on a working
+// connection is left as it is, but inside SDL's own start (SDL_Init), where
+// SDL 2.32 crashes on a cursor theme it could not load (memory refused):
+// that too ends with a line and 1.
 class StartGuard {
 public:
     StartGuard();
@@ -26,6 +28,8 @@ public:
     bool connectionLost() const;
     // Says the line and ends the program with 1, nothing more tried.
     [[noreturn]] void endForTheLostCompositor() const;
+    // While SDL_Init runs, and no longer.
+    void sdlStarting(bool starting);
 
 private:
     void watch();
