@@ -141,25 +141,27 @@ std::optional<int> closedAndWaitedFor(LaunchedProgram& launched, pid_t program) 
     return exitCode;
 }
 
-// Where a traced run's window opens: what sends the program there, and
-// what tells whether the scene shows at a point of its client area, and
-// resizes it as a person would.
+// Where a traced run's window opens: what sends the program there, what
+// tells whether the scene shows at a point of its client area, resizes it
+// as a person would, and tells whether the display server is still there.
 struct Desktop {
     std::vector<std::string> environment;
     std::vector<std::string> unset;
     std::function<bool(int x, int y)> showsTheSceneAt;
     std::function<void(int width, int height)> resize;
+    std::function<bool()> serverRunning;
 };
 
-Desktop onX(XDesktop& desktop, const std::string& display) {
-    return {.environment = {"DISPLAY=" + display},
+Desktop onX(OwnXServer& server, XDesktop& desktop) {
+    return {.environment = {"DISPLAY=" + server.display()},
             .unset = {},
             .showsTheSceneAt =
                 [&desktop](int x, int y) {
                     const XWindow window = desktop.find(title);
                     return window && desktop.pixelAt(window, x, y) == pictures::yellow;
                 },
-            .resize = [&desktop](int width, int height) { desktop.resize(desktop.find(title), width, height); }};
+            .resize = [&desktop](int width, int height) { desktop.resize(desktop.find(title), width, height); },
+            .serverRunning = [&server] { return server.running(); }};
 }
 
 Desktop onSway(OwnSway& sway) {
@@ -176,7 +178,8 @@ Desktop onSway(OwnSway& sway) {
                 [&sway](int width, int height) {
                     sway.command("[title=\"^Vorlan\"] resize set " + std::to_string(width) + " " +
                                  std::to_string(height));
-                }};
+                },
+            .serverRunning = [&sway] { return sway.running(); }};
 }
 
 // weston nested in an X server, on its output window there: it draws no
@@ -207,7 +210,8 @@ Desktop onWeston(OwnWeston& weston, XDesktop& desktop, XWindow output) {
                     // the client area: it goes to weston's panel.
                     const auto [outputWidth, outputHeight] = desktop.size(output);
                     desktop.point(output, outputWidth / 2, 1);
-                }};
+                },
+            .serverRunning = [&weston] { return weston.running(); }};
 }
 
 // The program's process, where strace started it.
@@ -292,6 +296,9 @@ void sweepOn(const Desktop& desktop, const TracedRun& run, std::string_view from
         SCOPED_TRACE(injection.name());
         std::printf("%s: ", injection.name().c_str());
         expectOurEnding(run(desktop, {"-o", "/dev/null", injection.option()}));
+        // A server that a client's end brings down (a bug of its own, not
+        // the program's) is said at once: every later run would find none.
+        ASSERT_TRUE(desktop.serverRunning()) << "the display server ended in this run";
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
@@ -314,7 +321,7 @@ void sweepOnX(const TracedRun& run, std::string_view from) {
         // connections meanwhile, as each run that fails would leave it.
         XDesktop desktop(server.display().c_str());
         ASSERT_TRUE(desktop.open());
-        sweepOn(onX(desktop, server.display()), run, from);
+        sweepOn(onX(server, desktop), run, from);
         if (::testing::Test::HasFatalFailure()) return;
     }
 }

@@ -168,6 +168,14 @@ void Sdl2WindowBackend::adoptX11Window(Window& record) {
     setWindowIcon(record.sdl);
 }
 
+// The frame made anew around the surface SDL gave the window in place of
+// the one it had, the old frame let go first.
+void Sdl2WindowBackend::adoptWaylandSurface(Window& record) {
+    if (!record.decoration || record.decoration->around(record.sdl)) return;
+    record.decoration.reset();
+    record.decoration = wayland::Decoration::around(record.sdl, record.title);
+}
+
 void Sdl2WindowBackend::destroyWindow(HWND window) {
     Window* record = find(window);
     if (!record) return;
@@ -193,6 +201,7 @@ Sdl2Presenter* Sdl2WindowBackend::presenterOf(Window& record, Pick pick) {
     // Every way failing may be the compositor going as they were tried.
     if (!picked) exitIfTheCompositorWentAway();
     adoptX11Window(record);
+    adoptWaylandSurface(record);
     return picked;
 }
 

@@ -70,6 +70,7 @@ private:
     // and watches it for, on the window SDL has now: it may make a new one
     // as it gives the window a renderer.
     void adoptX11Window(Window& record);
+    void adoptWaylandSurface(Window& record);
     HWND findById(unsigned id) const;
     SDL_Window* boxOwner() const;
     ClientSize logical(ClientSize pixels) const;

@@ -2,6 +2,7 @@
 // scripts/test provides is not the one it needs.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,8 @@ public:
     ~OwnXServer();
     bool ready() const { return m_ready; }
     const std::string& display() const { return m_display; }  // ":N"
+    // Whether it is still there (it has not crashed).
+    bool running() { return m_server && !m_server->exitCode(std::chrono::milliseconds(0)); }
     // SIGSTOP makes it hang, SIGCONT brings it back.
     void signal(int number) { m_server->kill(number); }
 
@@ -65,6 +68,8 @@ public:
     const std::string& runtimeDirectory() const { return m_runtimeDirectory; }
     // Its output window's title on the X display (Output::XWindow).
     static constexpr const char* outputTitle = "Weston Compositor - screen0";
+    // Whether it is still there (it has not crashed).
+    bool running() { return m_server && !m_server->exitCode(std::chrono::milliseconds(0)); }
     // SIGSTOP makes it hang, SIGCONT brings it back, SIGKILL ends it at once.
     void signal(int number) { m_server->kill(number); }
     // A connection to it, made as a compositor makes one for a client it
@@ -91,6 +96,8 @@ public:
     const std::string& runtimeDirectory() const { return m_runtimeDirectory; }
     // A command of sway's (swaymsg's words): whether sway carried it out.
     bool command(const std::string& command);
+    // Whether it is still there (it has not crashed).
+    bool running() { return m_server && !m_server->exitCode(std::chrono::milliseconds(0)); }
     // An output's picture, as grim takes it; none where grim fails.
     std::optional<Image> picture(const std::string& output = "HEADLESS-1");
 

@@ -167,6 +167,8 @@ public:
         return m_pointer && m_pointer->closeAsked();
     }
 
+    bool around(SDL_Window* window) const override { return nativeWindowOf(window).waylandSurface == m_surface; }
+
 private:
     Look lookNow() const {
         const Uint32 flags = SDL_GetWindowFlags(m_window);

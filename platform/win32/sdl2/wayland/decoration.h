@@ -28,6 +28,10 @@ public:
     // read it; the frame drawn again where the window changed. True where
     // the person asked for the window to be closed.
     virtual bool closeAsked() = 0;
+    // Whether the frame is around the window's surface still: SDL makes the
+    // window a new one as it gives it a renderer, and a frame left on the
+    // old one is shown nowhere (and weston 14 aborts where it is moved).
+    virtual bool around(SDL_Window* window) const = 0;
 };
 
 }  // namespace win32::wayland
