@@ -133,10 +133,11 @@ void expectOurEnding(const Ending& ending) {
 }
 
 // Asked to close, as a session's end asks it; within the close deadline,
-// which a loaded machine's strace slows, so the wait is longer.
+// which a loaded machine's strace slows, so the wait is longer: a program
+// that has started Mesa's threads ends each of them traced.
 std::optional<int> closedAndWaitedFor(LaunchedProgram& launched, pid_t program) {
     if (!launched.exitCode(0ms) && program > 0) ::kill(program, SIGTERM);
-    std::optional<int> exitCode = launched.exitCode(10s);
+    std::optional<int> exitCode = launched.exitCode(30s);
     if (!exitCode) launched.kill(SIGKILL);
     return exitCode;
 }
