@@ -327,12 +327,24 @@ void XDesktop::click(XWindow window, int x, int y, int times) {
     }
 }
 
+namespace {
+
+constexpr int stepsOfAMove = 8;
+
+}  // namespace
+
 void XDesktop::drag(XWindow window, int fromX, int fromY, int toX, int toY) {
     point(window, fromX, fromY);
     pressButton(true);
-    constexpr int steps = 8;
-    for (int step = 1; step <= steps; ++step)
-        movePointer(window, fromX + (toX - fromX) * step / steps, fromY + (toY - fromY) * step / steps);
+    for (int step = 1; step <= stepsOfAMove; ++step)
+        movePointer(window, fromX + (toX - fromX) * step / stepsOfAMove, fromY + (toY - fromY) * step / stepsOfAMove);
+    pressButton(false);
+}
+
+void XDesktop::slideAndClick(XWindow window, int fromX, int fromY, int toX, int toY) {
+    for (int step = 0; step <= stepsOfAMove; ++step)
+        movePointer(window, fromX + (toX - fromX) * step / stepsOfAMove, fromY + (toY - fromY) * step / stepsOfAMove);
+    pressButton(true);
     pressButton(false);
 }
 

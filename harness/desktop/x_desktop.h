@@ -70,6 +70,9 @@ public:
     // the pointer's place as it enters, and counts its motion from there.
     void click(XWindow window, int x, int y, int times = 1);
     void drag(XWindow window, int fromX, int fromY, int toX, int toY);
+    // The pointer moved along from one point of the window to another, as
+    // a hand moves the mouse without leaving it, and clicked there.
+    void slideAndClick(XWindow window, int fromX, int fromY, int toX, int toY);
     // The pointer brought to (x, y) of the window, and left there.
     void point(XWindow window, int x, int y);
     // Another window over this one, shown and taken away again: X keeps

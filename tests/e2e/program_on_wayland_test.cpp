@@ -684,7 +684,7 @@ TEST(OnWestonWithTheProgramsFrame, APersonMovesMaximisesRestoresResizesAndCloses
         {"SDL told to prefer libdecor", 1,
          {"SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=1", "SDL_VIDEO_WAYLAND_PREFER_LIBDECOR=1"}},
     };
-    constexpr int outputWidth = 1200, outputHeight = 900, bar = 24;
+    constexpr int outputWidth = 1200, outputHeight = 900, bar = 24, border = 4;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const int s = c.scale;
@@ -706,11 +706,14 @@ TEST(OnWestonWithTheProgramsFrame, APersonMovesMaximisesRestoresResizesAndCloses
         launch.extraEnvironment.insert(launch.extraEnvironment.end(), c.environment.begin(), c.environment.end());
         LaunchedProgram program(launch);
         // The client area once `accept` holds for it, the pointer out of its
-        // way on weston's panel (weston draws it where it was last).
+        // way on weston's panel (weston draws it where it was last), or left
+        // where it is.
         std::optional<PlaceInPicture> client;
         std::optional<Image> picture;
-        const auto clientOnce = [&](const std::function<bool(const Image&, const PlaceInPicture&)>& accept) {
-            desktop.point(output, outputWidth * s / 2, 1);
+        enum class Pointer { Away, Stays };
+        const auto clientOnce = [&](const std::function<bool(const Image&, const PlaceInPicture&)>& accept,
+                                    Pointer pointer = Pointer::Away) {
+            if (pointer == Pointer::Away) desktop.point(output, outputWidth * s / 2, 1);
             const auto accepted = [&](const Image& seen) { return (client = clientAreaPlaceIn(seen)) && accept(seen, *client); };
             picture = pictureOnce(desktop, output, accepted, 15s);
             return picture && accepted(*picture);
@@ -739,15 +742,25 @@ TEST(OnWestonWithTheProgramsFrame, APersonMovesMaximisesRestoresResizesAndCloses
                    framedAt(800, 600)(seen, moved);
         })) << "not moved: " << save("wayland-frame-moved");
 
-        // Maximised by a double click on the bar: as wide as the output, the
-        // bar over the client area's top, no border; restored by its button.
-        desktop.click(output, client->x + 100 * s, client->y - bar / 2 * s, 2);
+        // Dragged up to the top of the work area, below weston's panel, and
+        // maximised by a double click on the bar: as wide as the output, the
+        // bar over the client area's top, no border. The bar lies under the
+        // pointer still, moved with the window: the pointer slides along it
+        // to its restore button, which restores the window.
+        constexpr int panel = 32;
+        const int grabX = client->x + 100 * s, topBarY = (panel + border + bar / 2) * s;
+        desktop.drag(output, grabX, client->y - bar / 2 * s, grabX, topBarY);
+        ASSERT_TRUE(clientOnce([&](const Image& seen, const PlaceInPicture& moved) {
+            return std::abs(moved.y - (panel + border + bar) * s) <= s && framedAt(800, 600)(seen, moved);
+        })) << "not at the top: " << save("wayland-frame-at-the-top");
+        desktop.click(output, grabX, topBarY, 2);
         ASSERT_TRUE(clientOnce([&](const Image& seen, const PlaceInPicture& maximized) {
             const FrameSeen frame = frameAround(seen, maximized, s);
             return maximized.width == outputWidth * s && maximized.height > 600 * s && frame.bar &&
                    frame.lettersOnIt && !frame.border;
-        })) << "not maximised: " << save("wayland-frame-maximised");
-        desktop.click(output, client->x + client->width - bar * 3 / 2 * s, client->y - bar / 2 * s);
+        }, Pointer::Stays)) << "not maximised: " << save("wayland-frame-maximised");
+        desktop.slideAndClick(output, grabX, topBarY, client->x + client->width - bar * 3 / 2 * s,
+                              client->y - bar / 2 * s);
         ASSERT_TRUE(clientOnce(framedAt(800, 600))) << "not restored: " << save("wayland-frame-restored");
 
         // Resized from the border's bottom right corner: the scene keeps its proportions.

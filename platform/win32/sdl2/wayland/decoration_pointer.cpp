@@ -90,10 +90,8 @@ void DecorationPointer::letGoOfThePointer() {
 }
 
 void DecorationPointer::heardEnter(std::uint32_t serial, wl_surface* surface, double x, double y) {
-    const std::optional<DecorationRect> place = surface ? m_placeOf(surface) : std::nullopt;
-    m_over = place ? surface : nullptr;
+    m_over = surface && m_placeOf(surface) ? surface : nullptr;
     if (!m_over) return;
-    m_overPlace = *place;
     m_enterSerial = serial;
     m_cursorShown = nullptr;  // the compositor's, or another client's, until set again
     heardMotion(x, y);
@@ -105,10 +103,13 @@ void DecorationPointer::heardLeave(wl_surface* surface) {
     m_pointedAt = m_pressed = DecorationPart::None;
 }
 
+// The piece's place is asked anew at each motion: a piece moves under a
+// pointer that stays on it as the window is maximised or resized.
 void DecorationPointer::heardMotion(double x, double y) {
-    if (!m_over) return;
-    m_x = m_overPlace.x + x;
-    m_y = m_overPlace.y + y;
+    const std::optional<DecorationRect> place = m_over ? m_placeOf(m_over) : std::nullopt;
+    if (!place) return;
+    m_x = place->x + x;
+    m_y = place->y + y;
     m_pointedAt = partAt(m_shape, m_x, m_y);
     showCursor(cursorNameOver(m_pointedAt));
 }

@@ -70,7 +70,6 @@ private:
     DecorationShape m_shape;
     wl_pointer* m_pointer = nullptr;
     wl_surface* m_over = nullptr;  // the frame's surface the pointer is over
-    DecorationRect m_overPlace;
     std::uint32_t m_enterSerial = 0;
     double m_x = 0, m_y = 0;  // from the client area's top left
     DecorationPart m_pointedAt = DecorationPart::None, m_pressed = DecorationPart::None;
