@@ -179,7 +179,8 @@ PaintedBar paint(const TitleBarLook& look) {
 TEST(WaylandDecorationPainter, TheTitlesLettersLieInTheBarLeftOfItsButtonsAtEachScale) {
     for (const double scale : {1.0, 1.5, 2.0, 3.0}) {
         SCOPED_TRACE(scale);
-        const TitleBarLook look{{800, 600, false}, scale, charactersOf(title), true, DecorationPart::None};
+        const std::u32string letters = charactersOf(title);
+        const TitleBarLook look{{800, 600, false}, scale, letters, true, DecorationPart::None};
         const PaintedBar bar = paint(look);
         const auto px = [scale](double logical) { return int(logical * scale); };
         // Above the bar, the border: the bar's colour only.
@@ -204,7 +205,8 @@ TEST(WaylandDecorationPainter, TheTitlesLettersLieInTheBarLeftOfItsButtonsAtEach
 }
 
 TEST(WaylandDecorationPainter, ATitleTooLongForTheBarStopsShortOfItsButtons) {
-    const TitleBarLook look{{200, 150, false}, 1, charactersOf(title + title), true, DecorationPart::None};
+    const std::u32string letters = charactersOf(title + title);
+    const TitleBarLook look{{200, 150, false}, 1, letters, true, DecorationPart::None};
     const PaintedBar bar = paint(look);
     const int buttonsLeft = borderWidth + 200 - 3 * titleBarHeight;
     EXPECT_GT(bar.count(activeTextColor, 0, 0, buttonsLeft, bar.height), 0);

@@ -182,6 +182,7 @@ private:
         look.bar.scale = m_globals.viewporter ? scale : takesBufferScale(m_pieces[0].surface) ? std::ceil(scale) : 1;
         look.bar.active = flags & SDL_WINDOW_INPUT_FOCUS;
         look.bar.pointedAt = m_pointer ? m_pointer->pointedAt() : DecorationPart::None;
+        look.bar.title = m_title;
         return look;
     }
 
@@ -212,8 +213,7 @@ private:
             }
             std::uint32_t* pixels = buffer->memory.pixels;
             if (i == 0)
-                paintTitleBar(pixels, width, height, width, {look.bar.shape, look.bar.scale, m_title,
-                                                              look.bar.active, look.bar.pointedAt});
+                paintTitleBar(pixels, width, height, width, look.bar);
             else
                 std::fill_n(pixels, std::size_t(width) * std::size_t(height),
                             look.bar.active ? activeBarColor : inactiveBarColor);

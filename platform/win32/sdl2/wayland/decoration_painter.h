@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "wayland/decoration_layout.h"
 
@@ -12,7 +12,7 @@ namespace win32::wayland {
 struct TitleBarLook {
     DecorationShape shape;
     double scale = 1;  // the output's pixels to a logical one
-    std::u32string title;
+    std::u32string_view title;  // the caller's, for as long as the look is painted
     bool active = true;  // the window has the keyboard
     DecorationPart pointedAt = DecorationPart::None;
 };
